@@ -63,6 +63,11 @@ HeadsetModel::EarCup HeadsetModel::EarCupColours(uint8_t group) const {
     return index < 0 ? EarCup{} : cups_[static_cast<size_t>(index)];
 }
 
+void HeadsetModel::SetCableAttached(bool attached) {
+    FirmwareModel::SetCableAttached(attached);
+    audio_->SetPlugged(attached);
+}
+
 uint32_t HeadsetModel::LightReports() const {
     auto lock = Lock();
     return light_reports_;
@@ -89,6 +94,7 @@ void HeadsetModel::DescribeLocked(std::string& out, const FirmwareMemory& m) con
         }
         out += '\n';
     }
+    out += audio_->Describe();  // its own lock, never taken the other way round
 }
 
 }  // namespace lumora

@@ -8,11 +8,16 @@
 // - settings memory: offset 0 the active profile (always 0), 1 mode code, 2 brightness,
 //   3 inverted speed, 4 direction, 5 multicolour, 6-8 colour, 9-20 further bytes;
 // - status block: 100 %, powered by USB.
+//
+// Its audio chip is emulated beside the HID firmware: the headset page finds it through
+// EmulatedAudioDevices, and the dump shows its state and every write it took.
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "audio/emulated_audio_device.h"
 #include "sim/firmware_model.h"
 
 namespace lumora {
@@ -39,11 +44,17 @@ public:
     uint32_t LightReports() const;
     uint32_t RefusedLightReports() const;
 
+    // The audio chip; lives as long as the model, whatever the cable does.
+    const std::shared_ptr<EmulatedAudioDevice>& Audio() const { return audio_; }
+    // The chip's endpoints come and go with the cable.
+    void SetCableAttached(bool attached) override;
+
 protected:
     void HandleOtherReportLocked(const uint8_t* report, size_t length) override;
     void DescribeLocked(std::string& out, const FirmwareMemory& memory) const override;
 
 private:
+    const std::shared_ptr<EmulatedAudioDevice> audio_ = std::make_shared<EmulatedAudioDevice>();
     // Guarded by the model's lock.
     std::array<EarCup, 2> cups_{};
     uint32_t light_reports_ = 0;

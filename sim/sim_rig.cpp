@@ -2,7 +2,9 @@
 
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 
+#include "audio/emulated_audio_devices.h"
 #include "hid/hid_path.h"
 #include "platform/logger.h"
 #include "sim/sim_descriptors.h"
@@ -24,6 +26,8 @@ const char* const kHelp =
     "                                  KIND: status-ff|status-fe|no-reply|wrong-reply|late-reply|link-down|"
     "unplug|clear\n"
     "sim link DEVICE up|down | sim dump DEVICE | sim list\n"
+    "sim audio headset SETTING         library on|off  init ok|fail  monitor on|off  property NAME on|off\n"
+    "                                  set NAME VALUE  endpoints FLOW TYPE:STATE[,...]|none  clear-log  reset\n"
     "DEVICE: keyboard, keyboard-receiver, mouse, mouse-receiver, mousepad, headset\n";
 
 // Decimal or 0x-hexadecimal, the whole text, at most `max`.
@@ -94,6 +98,7 @@ SimRig::SimRig(bool pacing, bool only)
 }
 
 SimRig::~SimRig() {
+    EmulatedAudioDevices::Remove(AudioNode(), headset_->Audio());
     // The sinks hold the routes, the routes the devices, the devices the models: break the ring.
     for (const auto& model : device_models_) model->SetEventSink(nullptr);
     for (auto& route : routes_) {
@@ -182,6 +187,8 @@ bool SimRig::Create(const std::vector<std::string>& names, std::string* error) {
             (spec.receiver ? route.receiver : route.cable) = device;
         }
         if (!spec.receiver) DeviceModelOf(spec).SetCableAttached(true);
+        // The headset page finds the audio chip behind its HID node.
+        if (spec.device == kHeadset) EmulatedAudioDevices::Add(AudioNode(), headset_->Audio());
         entries_[name] = Entry{&spec, std::move(device)};
         LOG_INFO("sim", "emulated %s plugged in", name.c_str());
     }
@@ -342,7 +349,8 @@ SimRig::CommandResult SimRig::Execute(const std::vector<std::string>& args) {
         }
         return Result(kOk, text);
     }
-    if (verb != "plug" && verb != "unplug" && verb != "event" && verb != "fault" && verb != "link" && verb != "dump")
+    if (verb != "plug" && verb != "unplug" && verb != "event" && verb != "fault" && verb != "link" && verb != "dump" &&
+        verb != "audio")
         return Result(kUsage, "unknown command '" + verb + "'\n" + kHelp);
     if (rest.empty()) return Result(kUsage, verb + ": missing DEVICE\n");
     std::string error;
@@ -372,7 +380,62 @@ SimRig::CommandResult SimRig::Execute(const std::vector<std::string>& args) {
         return Result(kOk, name + ": link " + rest[1] + "\n");
     }
     if (verb == "event") return EventCommand(*entry, rest);
+    if (verb == "audio") return AudioCommand(*entry, rest);
     return FaultCommand(*entry, rest);
+}
+
+std::string SimRig::AudioNode() { return "sim:headset"; }
+
+SimRig::CommandResult SimRig::AudioCommand(const Entry& entry, const std::vector<std::string>& args) {
+    const std::string& name = args[0];
+    if (entry.spec->device != kHeadset) return Result(kFailed, name + " has no audio chip\n");
+    if (args.size() < 2) return Result(kUsage, "audio: missing SETTING\n");
+    EmulatedAudioDevice& audio = *headset_->Audio();
+    const std::string& what = args[1];
+    const size_t count = args.size();
+    // The last argument is one of two words.
+    auto choice = [&](size_t i, const char* yes, const char* no, bool* on) {
+        if (i + 1 != count || (args[i] != yes && args[i] != no)) return false;
+        *on = args[i] == yes;
+        return true;
+    };
+    bool on = false;
+    if (what == "library" && choice(2, "on", "off", &on)) audio.SetLibraryPresent(on);
+    else if (what == "init" && choice(2, "ok", "fail", &on)) audio.SetInitFails(!on);
+    else if (what == "monitor" && choice(2, "on", "off", &on)) audio.SetMonitor(on);
+    else if (what == "property" && count == 4 && choice(3, "on", "off", &on)) {
+        if (!audio.SetPresent(args[2], on)) return Result(kUsage, "audio: unknown property '" + args[2] + "'\n");
+    } else if (what == "set" && count == 4) {
+        char* end = nullptr;
+        const double value = std::strtod(args[3].c_str(), &end);
+        if (args[3].empty() || *end != '\0' || !audio.SetValue(args[2], value))
+            return Result(kUsage, "audio: cannot set '" + args[2] + "' to '" + args[3] + "'\n");
+    } else if (what == "endpoints" && count == 4) {
+        uint32_t flow = 0;
+        if (!ParseNumber(args[2], 1, &flow)) return Result(kUsage, "audio: FLOW is 0 (playback) or 1 (capture)\n");
+        std::vector<AudioEndpoint> endpoints;
+        if (args[3] != "none") {
+            std::string_view list = args[3];
+            while (true) {
+                const std::string_view item = list.substr(0, list.find(','));
+                const size_t colon = item.find(':');
+                uint32_t type = 0, state = 0;
+                if (colon == std::string_view::npos || !ParseNumber(item.substr(0, colon), 0xFFFF, &type) ||
+                    !ParseNumber(item.substr(colon + 1), 0xFFFF, &state) || endpoints.size() >= 16)
+                    return Result(kUsage, "audio: endpoints are TYPE:STATE[,TYPE:STATE...] (at most 16) or none\n");
+                const int32_t id = static_cast<int32_t>(flow == 0 ? EmulatedAudioDevice::kPlaybackEndpointId
+                                                                  : EmulatedAudioDevice::kMicEndpointId) +
+                                   static_cast<int32_t>(endpoints.size());
+                endpoints.push_back({id, static_cast<int32_t>(type), 0, static_cast<int32_t>(state)});
+                if (item.size() == list.size()) break;
+                list.remove_prefix(item.size() + 1);
+            }
+        }
+        audio.SetEndpoints(static_cast<int32_t>(flow), std::move(endpoints));
+    } else if (what == "clear-log" && count == 2) audio.ClearWrites();
+    else if (what == "reset" && count == 2) audio.Reset();
+    else return Result(kUsage, "audio: unknown or incomplete setting '" + what + "'\n" + kHelp);
+    return Result(kOk, name + ": audio " + what + " done\n");
 }
 
 SimRig::CommandResult SimRig::EventCommand(const Entry& entry, const std::vector<std::string>& args) {

@@ -80,6 +80,8 @@ public:
     //                                 KIND: status-ff|status-fe|no-reply|wrong-reply|late-reply|
     //                                       link-down|unplug|clear
     //   link DEVICE up|down | dump DEVICE | list | help
+    //   audio headset library on|off | init ok|fail | monitor on|off | property NAME on|off |
+    //                 set NAME VALUE | endpoints FLOW TYPE:STATE[,...]|none | clear-log | reset
     CommandResult Execute(const std::vector<std::string>& args);
 
     // The firmware models (they exist whether or not their interfaces were created).
@@ -126,6 +128,9 @@ private:
     std::string DumpLocked(const Entry& entry) const;
     CommandResult EventCommand(const Entry& entry, const std::vector<std::string>& args);
     CommandResult FaultCommand(const Entry& entry, const std::vector<std::string>& args);
+    CommandResult AudioCommand(const Entry& entry, const std::vector<std::string>& args);
+    // The node the headset's audio chip is registered under.
+    static std::string AudioNode();
 
     const std::shared_ptr<KeyboardModel> keyboard_;
     const std::shared_ptr<MouseModel> mouse_;

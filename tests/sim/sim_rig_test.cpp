@@ -7,6 +7,8 @@
 #include <atomic>
 #include <thread>
 
+#include "audio/audio_backends.h"
+#include "audio/headset_audio.h"
 #include "hid/hid_device.h"
 #include "sim_test_support.h"
 #include "transport/device_transport.h"
@@ -89,6 +91,18 @@ TEST_F(RigTest, CommandsAndTheirErrors) {
         {{"link", "mouse", "up"}, SimRig::kOk, "mouse: link up"},
         {{"dump", "keyboard", "twice"}, SimRig::kUsage, "too many arguments"},
         {{"list"}, SimRig::kOk, "keyboard-receiver: plugged, link up"},
+        {{"audio", "keyboard", "monitor", "off"}, SimRig::kFailed, "keyboard has no audio chip"},
+        {{"audio", "headset"}, SimRig::kUsage, "missing SETTING"},
+        {{"audio", "headset", "monitor", "maybe"}, SimRig::kUsage, "unknown or incomplete setting 'monitor'"},
+        {{"audio", "headset", "init", "on"}, SimRig::kUsage, "unknown or incomplete"},
+        {{"audio", "headset", "property", "Bogus", "off"}, SimRig::kUsage, "unknown property 'Bogus'"},
+        {{"audio", "headset", "set", "MuteControl", "x"}, SimRig::kUsage, "cannot set 'MuteControl' to 'x'"},
+        {{"audio", "headset", "set", "VolumeScalarControl", "1.5"}, SimRig::kUsage, "cannot set"},
+        {{"audio", "headset", "set", "GetMaxVol", "3"}, SimRig::kUsage, "cannot set"},
+        {{"audio", "headset", "endpoints", "2", "1:1"}, SimRig::kUsage, "FLOW is 0"},
+        {{"audio", "headset", "endpoints", "0", "12"}, SimRig::kUsage, "TYPE:STATE"},
+        {{"audio", "headset", "set", "MuteControl", "1"}, SimRig::kOk, "headset: audio set done"},
+        {{"audio", "headset", "reset"}, SimRig::kOk, "headset: audio reset done"},
     };
     for (const Case& c : cases) {
         std::string joined;
@@ -134,6 +148,48 @@ TEST_F(RigTest, CommandsDriveTheDevices) {
     ASSERT_EQ(rig_.Execute({"event", "keyboard", "reset"}).status, SimRig::kOk);
     EXPECT_EQ(rig_.Keyboard()->ActiveProfile(), 0);
     rig_.Keyboard()->WithMemory([](FirmwareMemory& m) { EXPECT_EQ(m.settings[26], 2); });
+}
+
+// The headset's audio chip: found by the headset's path, shaped by commands, and every
+// write it took in the dump.
+TEST_F(RigTest, HeadsetAudioChipThroughCommandsAndDump) {
+    const std::string path = Path("headset");
+    auto choice = AudioBackends::ForHeadset(path);
+    ASSERT_EQ(choice.kind, AudioBackends::Kind::kEmulated);
+    HeadsetAudio audio(std::move(choice.library));
+    audio.Start();
+    ASSERT_EQ(audio.SetMicVolume(37), HeadsetAudio::Result::kDone);
+    std::string dump = rig_.Execute({"dump", "headset"}).text;
+    EXPECT_NE(dump.find("audio writes: 1\n  mic VolumeScalarControl = 0.370000 [-1,0,0] ok\n"), std::string::npos)
+        << dump;
+
+    ASSERT_EQ(rig_.Execute({"audio", "headset", "monitor", "off"}).status, SimRig::kOk);
+    ASSERT_EQ(rig_.Execute({"audio", "headset", "endpoints", "0", "12:1,4:1"}).status, SimRig::kOk);
+    ASSERT_EQ(rig_.Execute({"audio", "headset", "set", "MuteControl", "1"}).status, SimRig::kOk);
+    audio.Start();
+    EXPECT_FALSE(audio.Current().monitor);
+    EXPECT_EQ(audio.Current().mic.on, false);
+    dump = rig_.Execute({"dump", "headset"}).text;
+    EXPECT_NE(dump.find("audio endpoints, flow 0: {id 16, type 12, 0, state 1} {id 17, type 4, 0, state 1}"),
+              std::string::npos)
+        << dump;
+    EXPECT_NE(dump.find("GetAAMaxVol=(missing)"), std::string::npos) << dump;
+
+    // Pulled out: no endpoints until it is back.
+    ASSERT_EQ(rig_.Execute({"unplug", "headset"}).status, SimRig::kOk);
+    audio.Start();
+    EXPECT_FALSE(audio.Current().microphone || audio.Current().playback);
+    ASSERT_EQ(rig_.Execute({"plug", "headset"}).status, SimRig::kOk);
+    audio.Start();
+    EXPECT_TRUE(audio.Current().microphone && audio.Current().playback);
+
+    ASSERT_EQ(rig_.Execute({"audio", "headset", "init", "fail"}).status, SimRig::kOk);
+    EXPECT_EQ(audio.Start(), std::vector<std::string>{std::string(HeadsetAudio::kInitFailedMessage)});
+    ASSERT_EQ(rig_.Execute({"audio", "headset", "library", "off"}).status, SimRig::kOk);
+    EXPECT_EQ(AudioBackends::ForHeadset(path).kind, AudioBackends::Kind::kNone);
+    EXPECT_NE(rig_.Execute({"dump", "headset"}).text.find("audio library: missing, init fails"), std::string::npos);
+    ASSERT_EQ(rig_.Execute({"audio", "headset", "reset"}).status, SimRig::kOk);
+    EXPECT_EQ(AudioBackends::ForHeadset(path).kind, AudioBackends::Kind::kEmulated);
 }
 
 TEST_F(RigTest, DumpShowsIdentityStateAndMemory) {
