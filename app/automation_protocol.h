@@ -30,7 +30,7 @@ struct AutomationProtocol {
         {"get", 2, 2, "get CONTROL PROPERTY"},
         {"tree", 0, 0, "tree"},
         {"modal", 1, 1, "modal ANSWER"},
-        {"sim", 1, 8, "sim plug|unplug|event|fault|link|dump|list [DEVICE ...]"},
+        {"sim", 1, 8, "sim plug|unplug|event|fault|link|audio|dump|list [DEVICE ...]"},
     }};
 
     static std::optional<Command> Find(std::string_view name) {

@@ -2,7 +2,8 @@
 // The plug-in backend: a shared library with the five entry points of conf_lib_abi.h,
 // loaded with dlopen from the program's "SDK" folder. The library stays loaded for the
 // rest of the process (a chip maker's library may keep threads of its own running);
-// loading it again at the next connect finds the same image.
+// loading it again at the next connect finds the same image, so a replaced file is
+// taken at the program's next start.
 
 #include <filesystem>
 #include <memory>
