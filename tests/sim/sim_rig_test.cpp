@@ -192,6 +192,25 @@ TEST_F(RigTest, HeadsetAudioChipThroughCommandsAndDump) {
     EXPECT_EQ(AudioBackends::ForHeadset(path).kind, AudioBackends::Kind::kEmulated);
 }
 
+// The bus thread dumps the chip while the UI thread talks to it.
+TEST_F(RigTest, HeadsetAudioChipDumpsWhileInUse) {
+    auto choice = AudioBackends::ForHeadset(Path("headset"));
+    ASSERT_NE(choice.library, nullptr);
+    HeadsetAudio audio(std::move(choice.library));
+    std::atomic<bool> done{false};
+    std::thread dumper([&] {
+        while (!done) EXPECT_EQ(rig_.Execute({"dump", "headset"}).status, SimRig::kOk);
+    });
+    for (int i = 0; i < 50; ++i) {
+        audio.Start();
+        audio.SetMicVolume(i);
+        rig_.Execute({"audio", "headset", "set", "MuteControl", i % 2 ? "1" : "0"});
+    }
+    done = true;
+    dumper.join();
+    EXPECT_EQ(rig_.Headset()->Audio()->WriteCount(), 50u);
+}
+
 TEST_F(RigTest, DumpShowsIdentityStateAndMemory) {
     auto t_owner = std::make_unique<DeviceTransport>();
     DeviceTransport& t = *t_owner;
