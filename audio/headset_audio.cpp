@@ -33,18 +33,14 @@ std::span<const int32_t> ParameterOf(std::u16string_view name) {
 
 struct LevelNames {
     std::u16string_view max, min, step, gain, scalar, mute;
-    AudioPropertyGroup volume_group, mute_group;
 };
-constexpr LevelNames kMicNames = {u"GetMaxVol",           u"GetMinVol",   u"GetVolStep",
-                                  u"VolumeControl",       u"VolumeScalarControl",
-                                  u"MuteControl",         AudioPropertyGroup::kMicVolume,
-                                  AudioPropertyGroup::kMicMute};
-constexpr LevelNames kMonitorNames = {u"GetAAMaxVol",         u"GetAAMinVol",  u"GetAAVolStep",
-                                      u"AAVolumeControl",     u"AAVolumeScalarControl",
-                                      u"AAMuteControl",       AudioPropertyGroup::kMonitorVolume,
-                                      AudioPropertyGroup::kMonitorMute};
+constexpr LevelNames kMicNames = {u"GetMaxVol",     u"GetMinVol",           u"GetVolStep",
+                                  u"VolumeControl", u"VolumeScalarControl", u"MuteControl"};
+constexpr LevelNames kMonitorNames = {u"GetAAMaxVol",     u"GetAAMinVol",           u"GetAAVolStep",
+                                      u"AAVolumeControl", u"AAVolumeScalarControl", u"AAMuteControl"};
 
-// Read in this order at start-up; each one that cannot be read gets 0 written.
+// Read in this order at start-up; each one that cannot be read gets 0 written. The
+// headphone surround switch is the playback endpoint's surround effect.
 constexpr std::u16string_view kDefaults[] = {
     u"VirtualSurroundEffectControl", u"Enable_ENC_LFX", u"VolumeControl", u"Enable_EQ_GFX",
     u"EQ_Slider1", u"EQ_Slider2", u"EQ_Slider3", u"EQ_Slider4", u"EQ_Slider5", u"EQ_Slider6", u"EQ_Slider7",
