@@ -115,7 +115,22 @@ void COrvaneUSBDevice::SetLedColour(int index, LedColour colour) { engine_.SetLe
 
 LedColour COrvaneUSBDevice::GetLedColour(int index) const { return engine_.GetLedColour(index); }
 
-void COrvaneUSBDevice::ConnectDevice() {}
+void COrvaneUSBDevice::ConnectDevice() {
+    // Every device of the family answers with its information block; it names the firmware.
+    if (!command_.Opened()) return;
+    uint8_t info[DeviceTransport::kDeviceInfoSize];
+    if (command_.BeginConfig() != DeviceTransport::kSuccess) return;
+    if (command_.ReadDeviceInfo(info) != DeviceTransport::kSuccess)
+        LOG_WARNING(kTag, "%s: the device information could not be read", kind_name_.c_str());
+    command_.EndConfig();
+}
+
+uint16_t COrvaneUSBDevice::FirmwareVersion() const {
+    if (!command_.Opened()) return 0;
+    const auto info = command_.LastDeviceInfo();
+    if (!info) return 0;
+    return static_cast<uint16_t>((*info)[2] | ((*info)[3] << 8));
+}
 
 void COrvaneUSBDevice::ReloadFromDevice() {}
 

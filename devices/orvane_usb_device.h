@@ -137,6 +137,11 @@ public:
     virtual void RenderExtra2();                                                 // 50
     virtual void RenderExtra3();                                                 // 51
 
+    // The device's firmware version, from the information block last read on the command
+    // channel (bytes 2 and 3, little-endian); 0 while the channel is closed or no block
+    // was read. The update check lists the device by it.
+    virtual uint16_t FirmwareVersion() const;
+
     // --- setters of the page's construction (AddDevicePage)
     void SetPageXmlName(std::string name) { page_xml_name_ = std::move(name); }
     void SetOwner(IDeviceOwner* owner) { owner_ = owner; }

@@ -12,7 +12,6 @@ namespace {
 
 constexpr size_t kDataOffset = 8;
 constexpr size_t kMaxData = DeviceTransport::kReportSize - kDataOffset;  // 56
-constexpr size_t kDeviceInfoSize = 34;
 constexpr uint32_t kMaxOffset = 0xFFFF;
 // Big enough for any input report a node may declare.
 constexpr size_t kReadBuffer = ReportDescriptor::kMaxReportBits / 8 + 1;
@@ -26,6 +25,10 @@ bool DeviceTransport::Open(std::string_view path, bool wireless) {
     HidDevice& record = wireless ? secondary_ : primary_;
     if (!record.Open(path, true, true, true, false)) return false;
     SetTransportMode(wireless ? kModeWireless : 1);
+    {
+        std::lock_guard lock(info_lock_);
+        last_info_.reset();  // another device may be behind the path now
+    }
     opened_ = true;
     return true;
 }
@@ -38,6 +41,8 @@ void DeviceTransport::Close() {
     std::lock_guard io(io_lock_);
     primary_.Close();
     secondary_.Close();
+    std::lock_guard lock(info_lock_);
+    last_info_.reset();
 }
 
 void DeviceTransport::SetTransportMode(int mode) {
@@ -228,7 +233,20 @@ int DeviceTransport::EndConfig() {
 int DeviceTransport::ClaimLighting() { return Simple(0x1C); }
 
 int DeviceTransport::ReadDeviceInfo(uint8_t* destination) {
-    return Paged(0x03, Direction::Read, destination, nullptr, kDeviceInfoSize, 0, page_size_, &command_lock_, nullptr);
+    const int result =
+        Paged(0x03, Direction::Read, destination, nullptr, kDeviceInfoSize, 0, page_size_, &command_lock_, nullptr);
+    if (result == kSuccess) {
+        DeviceInfoBlock block;
+        std::memcpy(block.data(), destination, kDeviceInfoSize);
+        std::lock_guard lock(info_lock_);
+        last_info_ = block;
+    }
+    return result;
+}
+
+std::optional<DeviceTransport::DeviceInfoBlock> DeviceTransport::LastDeviceInfo() const {
+    std::lock_guard lock(info_lock_);
+    return last_info_;
 }
 
 int DeviceTransport::ReadSettings(uint8_t* destination, size_t length, uint16_t base_offset) {

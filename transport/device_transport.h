@@ -9,10 +9,12 @@
 // never take each other's replies; light frames only try it and drop the page when a
 // command holds it.
 
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string_view>
 
 #include "hid/hid_device.h"
@@ -37,6 +39,8 @@ public:
     static constexpr uint32_t kWiredTimeoutMs = 1000;
     static constexpr uint32_t kWirelessTimeoutMs = 5000;
     static constexpr int kModeWireless = 2;
+    static constexpr size_t kDeviceInfoSize = 34;
+    using DeviceInfoBlock = std::array<uint8_t, kDeviceInfoSize>;
 
     DeviceTransport() = default;
     ~DeviceTransport();
@@ -59,6 +63,9 @@ public:
     int BeginConfig();
     int EndConfig();
     int ReadDeviceInfo(uint8_t* destination);  // 34 bytes
+    // The information block last read whole on this channel since it was opened;
+    // nothing before the first read and after Close.
+    std::optional<DeviceInfoBlock> LastDeviceInfo() const;
     int ReadSettings(uint8_t* destination, size_t length, uint16_t base_offset);
     int WriteSettings(const uint8_t* source, size_t length, uint16_t base_offset);
     int ReadKeyMap(uint8_t* destination);  // block size bytes
@@ -117,6 +124,8 @@ private:
     std::mutex exchange_lock_;
     std::atomic<bool> wireless_{false};
     std::atomic<uint8_t> page_size_{kPageWireless};
+    mutable std::mutex info_lock_;
+    std::optional<DeviceInfoBlock> last_info_;  // guarded by info_lock_
 };
 
 }  // namespace lumora
