@@ -42,7 +42,7 @@ bool LanguageConfig::Load(const std::filesystem::path& file) {
             continue;
         }
         entries_.push_back(Entry{IntField(element, "Language_ID"), StringField(element, "Language_name"),
-                                 StringField(element, "Language_file")});
+                                 StringField(element, "Language_file"), StringField(element, "Language_text")});
     }
     return true;
 }

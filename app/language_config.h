@@ -4,7 +4,9 @@
 // the language's identifier.
 //
 //   { "Language" : [ { "Language_ID" : 520, "Language_name" : "English",
-//                      "Language_file" : "lan_en.xml" }, ... ] }
+//                      "Language_file" : "lan_en.xml", "Language_text" : "language_text_en" }, ... ] }
+//
+// "Language_text" is the language identifier of the entry's caption in the settings window.
 
 #include <cstddef>
 #include <filesystem>
@@ -23,6 +25,7 @@ public:
         int id = 0;
         std::string name;
         std::string file;
+        std::string text;
     };
 
     // Reads the list; false (and no entries) when the file is missing or is not such a

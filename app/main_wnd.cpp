@@ -12,6 +12,7 @@
 #include "platform/bus_message.h"
 #include "platform/bus_server.h"
 #include "platform/logger.h"
+#include "platform/paths.h"
 #include "platform/registered_messages.h"
 #include "ui/audio_record_ui.h"
 #include "ui/circle_progress_ui.h"
@@ -30,6 +31,9 @@
 #include "ui/slider_ui.h"
 #include "ui/tab_layout_ui.h"
 #include "ui/ui_text.h"
+#include "update/device_catalogue.h"
+#include "update/set_wnd.h"
+#include "update/update_checker.h"
 
 namespace lumora {
 
@@ -47,6 +51,17 @@ constexpr unsigned kTrayMenuDelayMs = 10;
 template <typename T>
 std::function<std::unique_ptr<CControlUI>(CMainWnd&)> Make() {
     return [](CMainWnd&) { return std::unique_ptr<CControlUI>(std::make_unique<T>()); };
+}
+
+// "name#N": the N-th control named `name` (from 0) below `root`, in tree order.
+CControlUI* NthNamed(CControlUI* root, std::string_view name, long long& n) {
+    if (!root) return nullptr;
+    if (root->GetName() == name && n-- == 0) return root;
+    if (const CContainerUI* container = root->AsContainer()) {
+        for (int i = 0; i < container->GetCount(); ++i)
+            if (CControlUI* found = NthNamed(container->GetItemAt(i), name, n)) return found;
+    }
+    return nullptr;
 }
 
 std::function<std::unique_ptr<CControlUI>(CMainWnd&)> Page(std::string_view element) {
@@ -115,6 +130,7 @@ CMainWnd::~CMainWnd() {
     devices_.Shutdown();
     tray_menu_.reset();
     about_.reset();
+    set_.reset();
     // The pages go before the hub they report to.
     m_pm.DetachDialog();
     // The resource manager must not ask a window that is gone.
@@ -176,6 +192,8 @@ void CMainWnd::BuildRouter() {
     router_.Add("click", 0, Row{Match::Reference, {}, &min_btn_, syscommand(SC_MINIMIZE), true});
     router_.Add("click", 0, Row{Match::Reference, {}, &max_btn_, syscommand(SC_MAXIMIZE), true});
     router_.Add("click", 0, Row{Match::Reference, {}, &restore_btn_, syscommand(SC_RESTORE), true});
+    router_.Add("click", 0, Row{Match::Reference, {}, &set_btn_, [this](TNotifyUI&, int) { OpenSettingsWindow(false); },
+                                true});
 
     // Clicks by full name.
     router_.Add("click", 2, Row{Match::Name, "reset_repeat_btn", nullptr, [this](TNotifyUI&, int) {
@@ -315,6 +333,9 @@ void CMainWnd::SelectLanguage(int index) {
     // A list that could not be read names no language: the stored choice is kept.
     if (index >= 0 && static_cast<size_t>(index) < config.Entries().size()) StoreLanguageId(entry.id);
     if (CControlUI* root = m_pm.GetRoot()) root->Invalidate();
+    // The open child windows show their texts anew.
+    if (set_ && set_->IsWindow()) set_->SendMessage(WM_LANGUAGE_CHANGED, 0, 0);
+    if (about_ && about_->IsWindow()) about_->SendMessage(WM_LANGUAGE_CHANGED, 0, 0);
 }
 
 void CMainWnd::StoreLanguageId(int id) {
@@ -507,6 +528,7 @@ COrvaneUSBDevice* CMainWnd::FindPage(std::string_view kind) const {
 // --- child windows
 
 void CMainWnd::CloseChildWindows() {
+    if (set_ && set_->IsWindow()) set_->SendMessage(WM_CLOSE);
     if (about_ && about_->IsWindow()) about_->SendMessage(WM_CLOSE);
 }
 
@@ -525,6 +547,63 @@ void CMainWnd::OpenAboutWindow() {
     if (about_ && about_->IsWindow()) about_->DestroyWindow();  // the loop quit while it was open
     about_.reset();
 }
+
+void CMainWnd::OpenSettingsWindow(bool centred) {
+    if (set_) return;
+    set_ = std::make_unique<CSetWnd>();
+    if (!set_->Create(this, "", CSetWnd::kStyle, CSetWnd::kExStyle, 0, 0, CSetWnd::kWidth, CSetWnd::kHeight)) {
+        LOG_ERROR(kTag, "the settings window could not be built");
+        set_.reset();
+        return;
+    }
+    set_->SetDpi(dpi_);
+    const UiRect own = set_->GetWindowRect();
+    const UiRect main = GetWindowRect();
+    const int x = main.right - own.Width() - 30 * dpi_ / 96;
+    const int y = main.top + 60 * dpi_ / 96;
+    set_->SetOwner(this, language_index_);
+    std::vector<CatalogueRow> rows;
+    for (CatalogueRow& row : BuildUpdateRows())
+        if (row.version != 0) rows.push_back(std::move(row));
+    set_->SetCatalogueRows(std::move(rows));
+    LanguageConfig languages;
+    languages.Load(COrvaneUSBDevice::DefaultDataFolder() / LanguageConfig::kFileName);
+    std::vector<std::string> texts;
+    for (const LanguageConfig::Entry& entry : languages.Entries()) texts.push_back(entry.text);
+    set_->SetLanguageTexts(std::move(texts));
+    set_->SetServiceUrl(UpdateChecker::ConfiguredBaseUrl(settings_));
+    set_->SetDataFolder(Paths::ProductDataFolder());
+    if (centred)
+        set_->CenterWindow();
+    else
+        set_->MoveWindow(UiRect{x, y, x + own.Width(), y + own.Height()});
+    set_->ShowModal();
+    if (set_ && set_->IsWindow()) set_->DestroyWindow();  // the loop quit while it was open
+    set_.reset();
+}
+
+std::vector<CatalogueRow> CMainWnd::BuildUpdateRows() const {
+    std::vector<CatalogueRow> rows = DeviceCatalogue::Rows(options_.versionText);
+    // By device kind, so a row never gets another device's firmware whatever the tab order.
+    const std::pair<DeviceHub::Family, std::size_t> devices[] = {
+        {DeviceHub::Family::Mouse, DeviceCatalogue::kMouseRow},
+        {DeviceHub::Family::Keyboard, DeviceCatalogue::kKeyboardRow},
+        {DeviceHub::Family::MousePad, DeviceCatalogue::kMousePadRow},
+    };
+    for (const auto& [family, row] : devices) {
+        for (COrvaneUSBDevice* page : devices_.FamilyPages(family)) {
+            if (!page->CommandTransport().Opened()) continue;
+            if (const std::uint16_t version = page->FirmwareVersion()) {
+                rows[row].version = version;
+                break;
+            }
+        }
+    }
+    rows[DeviceCatalogue::kApplicationRow].version = GetInstalledVersion();
+    return rows;
+}
+
+int CMainWnd::GetInstalledVersion() const { return DeviceCatalogue::ParseInstalledVersion(options_.versionText); }
 
 void CMainWnd::SendDeviceTable() {
     if (!bus_ || !bus_->HasClient(WorkToolRecord::kClientName)) return;
@@ -577,6 +656,8 @@ void CMainWnd::OnMenuCommand(const WindowMessage& msg) {
         Close(0);
     } else if (cmd->name == "about_menu") {
         OpenAboutWindow();
+    } else if (cmd->name == "setwnd_menu") {
+        OpenSettingsWindow(true);
     }
 }
 
@@ -607,6 +688,11 @@ LRESULT CMainWnd::HandleCustomMessage(const WindowMessage& msg, bool& handled) {
             SetLightingControlLabel();
             for (COrvaneUSBDevice* page : LightingPages()) page->SetLightingControl(lighting_control_);
         }
+        return 0;
+    }
+    if (m == RegisteredMessages::UWM_UPDATE_STATE_MSG()) {
+        // The installer reports to the settings window, when one is open.
+        if (set_ && set_->IsWindow()) set_->PostMessage(m, msg.wParam, msg.lParam);
         return 0;
     }
     if (m == RegisteredMessages::UWM_DEVICE_QUERY_MSG()) {
@@ -661,6 +747,9 @@ bool CMainWnd::HandleAwakeMessage(const WindowMessage& msg, LRESULT& /*result*/)
         }
     }
     switch (m) {
+        case WM_OPEN_SETTINGS:
+            OpenSettingsWindow(true);
+            return false;
         case WM_CLEAR_UPDATE_MARK:
             if (set_btn_) set_btn_->SetForeImage("");
             return false;
@@ -718,33 +807,45 @@ CControlUI* CMainWnd::FindAutomationControl(std::string_view control, std::strin
         if (error) *error = std::move(reason);
         return nullptr;
     };
+    // "name#N" picks one of the controls that share a name (the rows of a list).
+    std::optional<long long> nth;
+    if (const std::size_t hash = control.rfind('#'); hash != std::string_view::npos && hash > control.rfind(':') + 1) {
+        nth = UiText::ParseInt(control.substr(hash + 1));
+        if (!nth || *nth < 0) return fail("no control " + std::string(control) + " (N in name#N counts from 0)");
+        control = control.substr(0, hash);
+    }
+    auto find = [&](const CPaintManagerUI& pm, const CControlUI* within, std::string_view name) -> CControlUI* {
+        if (!nth) return within ? pm.FindSubControlByName(within, name) : pm.FindControl(name);
+        long long n = *nth;
+        return NthNamed(within ? const_cast<CControlUI*>(within) : pm.GetRoot(), name, n);
+    };
     const std::size_t colon = control.find(':');
     if (colon == std::string_view::npos) {
         if (control.empty()) return fail("no control named");
         if (const CControlUI* page = SelectedPage()) {
-            if (CControlUI* found = m_pm.FindSubControlByName(page, control)) return found;
+            if (CControlUI* found = find(m_pm, page, control)) return found;
         }
-        if (CControlUI* found = m_pm.FindControl(control)) return found;
+        if (CControlUI* found = find(m_pm, nullptr, control)) return found;
         return fail("no control " + std::string(control));
     }
     const std::string_view scope = control.substr(0, colon);
     const std::string_view name = control.substr(colon + 1);
     if (name.empty()) return fail("no control named after " + std::string(scope) + ":");
     if (UiText::EqualsNoCase(scope, "main")) {
-        if (CControlUI* found = m_pm.FindControl(name)) return found;
+        if (CControlUI* found = find(m_pm, nullptr, name)) return found;
         return fail("no control " + std::string(name) + " in the main window");
     }
     for (std::string_view kind : kPageKinds) {
         if (!UiText::EqualsNoCase(scope, kind)) continue;
         const CControlUI* page = FindPage(kind);
         if (!page) return fail("no " + std::string(kind) + " page");
-        if (CControlUI* found = m_pm.FindSubControlByName(page, name)) return found;
+        if (CControlUI* found = find(m_pm, page, name)) return found;
         return fail("no control " + std::string(name) + " on the " + std::string(kind) + " page");
     }
     for (CWindowWnd* window : CWindowWnd::AllWindows()) {
         auto* other = dynamic_cast<WindowImplBase*>(window);
         if (!other || other == this || window->GetWindowClassName() != scope) continue;
-        if (CControlUI* found = other->FindControl(name)) return found;
+        if (CControlUI* found = find(other->GetPaintManager(), nullptr, name)) return found;
         return fail("no control " + std::string(name) + " in " + std::string(scope));
     }
     return fail("unknown scope " + std::string(scope) +

@@ -34,6 +34,8 @@ class BusServer;
 class CAboutWnd;
 class CMenuWnd;
 class COrvaneUSBDevice;
+class CSetWnd;
+struct CatalogueRow;
 
 class CMainWnd : public WindowImplBase {
 public:
@@ -64,6 +66,7 @@ public:
     // Window messages of the program.
     static constexpr std::uint32_t kTrayMessage = 1025;
     static constexpr std::uint32_t WM_LANGUAGE_CHANGED = 3089;
+    static constexpr std::uint32_t WM_OPEN_SETTINGS = 3093;
     static constexpr std::uint32_t WM_CLEAR_UPDATE_MARK = 3094;
     static constexpr std::uint32_t kShowSettingProgress = 3072;
     static constexpr std::uint32_t kNothingMessage = 3330;
@@ -135,6 +138,15 @@ public:
     void OnDeviceTabSelected();
     void CloseChildWindows();
     void OpenAboutWindow();
+    // The settings window, modal: beside the main window ("setbtn"), or centred on it
+    // (the tray menu, WM_OPEN_SETTINGS). Nothing while one is open.
+    void OpenSettingsWindow(bool centred);
+    // The update catalogue with this opening's current versions: the firmware of the
+    // connected mouse, keyboard and mouse pad (0 when not connected) and the installed
+    // version of the program.
+    std::vector<CatalogueRow> BuildUpdateRows() const;
+    // The build's version as a number ("1.02" gives 102).
+    int GetInstalledVersion() const;
     void SendDeviceTable();
     virtual void OnMainTimer(unsigned timer_id);
     // Closes the pop-up windows (the tray menu).
@@ -150,6 +162,7 @@ public:
     CTrayIcon& Tray() { return tray_; }
     CMenuWnd* TrayMenu() const { return tray_menu_.get(); }
     CAboutWnd* AboutWindow() const { return about_.get(); }
+    CSetWnd* SettingsWindow() const { return set_.get(); }
     int LightingControl() const { return lighting_control_; }
     int LanguageIndex() const { return language_index_; }
     int Dpi() const { return dpi_; }
@@ -171,9 +184,10 @@ public:
 
     // --- automation
     // CONTROL as lumora-ctl takes it: "name", or "scope:name" with scope "main", a
-    // page kind, or the class name of another open window ("MsgWnd"). A bare name is
-    // looked up on the selected page first, then in the main window. null (with the
-    // reason) when there is no such control.
+    // page kind, or the class name of another open window ("MsgWnd", "SetWnd"). A bare
+    // name is looked up on the selected page first, then in the main window. "name#N"
+    // is the N-th control of that name (from 0) where rows repeat a name. null (with
+    // the reason) when there is no such control.
     CControlUI* FindAutomationControl(std::string_view control, std::string* error) const;
     // The page of the selected visible device tab; null while there is none.
     COrvaneUSBDevice* SelectedPage() const;
@@ -210,6 +224,7 @@ private:
     SettingsStore settings_;
     std::unique_ptr<CMenuWnd> tray_menu_;
     std::unique_ptr<CAboutWnd> about_;
+    std::unique_ptr<CSetWnd> set_;
     std::map<std::string, std::function<std::unique_ptr<CControlUI>()>, std::less<>> overrides_;
     std::optional<UiRect> taskbar_;
     UiPoint tray_point_;
