@@ -5,6 +5,7 @@
 #include "platform/bus_frame.h"
 #include "platform/paths.h"
 #include "tests/platform/temp_folder.h"
+#include "tests/update/local_http_server.h"
 
 #include <gtest/gtest.h>
 
@@ -134,8 +135,9 @@ protected:
     // Starts `lumora --headless` (or the program given) and waits until it answers on the
     // bus with its window shown.
     pid_t StartInstance(const std::string& label, const std::filesystem::path& program = Bin("lumora"),
-                        std::vector<std::string> args = {"--headless"}) {
-        const pid_t pid = Spawn(program, args, label, {"LUMORA_LOG=info"});
+                        std::vector<std::string> args = {"--headless"}, std::vector<std::string> env = {}) {
+        env.push_back("LUMORA_LOG=info");
+        const pid_t pid = Spawn(program, args, label, env);
         const auto deadline = std::chrono::steady_clock::now() + kWait;
         // The window shows once the first device scan is over.
         while (std::chrono::steady_clock::now() < deadline) {
@@ -177,6 +179,66 @@ TEST_F(ProcessTest, SecondStartHandsOverToTheRunningInstance) {
     ASSERT_EQ(kill(first, SIGTERM), 0);
     EXPECT_EQ(WaitExit(first), 0) << ReadFile(temp_ / "first.err");
     EXPECT_FALSE(std::filesystem::exists(Socket()));
+}
+
+TEST_F(ProcessTest, SettingsWindowAsksTheUpdateServiceAndIsAnsweredLikeAnyModalWindow) {
+    testing::LocalHttpServer service;
+    ASSERT_TRUE(service.Start());
+    service.SetHandler([](const testing::LocalHttpServer::Request& request) {
+        if (request.body.starts_with("app_key=ZELKO_1_HT_KB_2&"))
+            return testing::LocalHttpServer::Reply{200, R"({"name":"KB","version":"0103","path":"https://h.invalid/kb"})"};
+        return testing::LocalHttpServer::Reply{200, R"({"name":"x","version":"1"})"};
+    });
+    testing::RefusingPort nobody;
+    for (const bool served : {true, false}) {
+        const std::string label = served ? "served" : "unserved";
+        const std::string url = served ? service.Url("/api/") : nobody.Url("/api/");
+        const pid_t instance =
+            StartInstance(label, Bin("lumora"), {"--headless", "--demo=keyboard,mouse"}, {"LUMORA_UPDATE_URL=" + url});
+        // The devices are listed once they are ready (their firmware is read then).
+        std::string rows;
+        const auto deadline = std::chrono::steady_clock::now() + kWait;
+        while (std::chrono::steady_clock::now() < deadline) {
+            const ToolRun open = Ctl({"notify", "click", "main:setbtn"});
+            ASSERT_EQ(open.exitCode, 0) << open.err;
+            EXPECT_EQ(open.out, "modal SetWnd\n");
+            rows = Ctl({"get", "SetWnd:update_row#0", "rowname"}).out + Ctl({"get", "SetWnd:update_row#1", "rowname"}).out;
+            if (rows == "MS\nKB\n") break;
+            ASSERT_EQ(Ctl({"modal", "closebtn"}).exitCode, 0);
+            std::this_thread::sleep_for(100ms);
+        }
+        ASSERT_EQ(rows, "MS\nKB\n") << label;
+        EXPECT_EQ(Ctl({"get", "SetWnd:update_row#2", "rowname"}).out, "AP\n");
+        EXPECT_EQ(Ctl({"get", "SetWnd:update_row#1", "currentversion"}).out, "V0102\n");
+        std::string status;
+        while (std::chrono::steady_clock::now() < deadline) {
+            status = Ctl({"get", "SetWnd:Update_Status_text", "text"}).out;
+            if (status != "Looking for updates…\n") break;
+            std::this_thread::sleep_for(20ms);
+        }
+        if (served) {
+            EXPECT_EQ(status, "New versions are available\n");
+            EXPECT_EQ(Ctl({"get", "SetWnd:update_row#1", "state"}).out, "1\n");
+            EXPECT_EQ(Ctl({"get", "SetWnd:update_row#1", "latestversion"}).out, "V0103\n");
+            EXPECT_EQ(Ctl({"get", "SetWnd:update_row#0", "state"}).out, "7\n");
+            EXPECT_EQ(Ctl({"modal", "update_fw_and_ap"}).exitCode, 0);
+            EXPECT_EQ(Ctl({"get", "SetWnd:update_download_info", "text"}).out, "KB  V0103\nhttps://h.invalid/kb\n\n");
+            EXPECT_EQ(Ctl({"modal", "update_OK_btn"}).exitCode, 0);
+            EXPECT_EQ(Ctl({"get", "SetWnd:update_row#1", "state"}).out, "3\n");
+            bool asked = false;
+            for (const auto& request : service.Requests())
+                asked = asked || request.body == std::string("app_key=ZELKO_1_HT_KB_2&version=102\0", 36);
+            EXPECT_TRUE(asked);
+        } else {
+            EXPECT_EQ(status, "The update service cannot be reached\n");
+        }
+        // Closed as a user closes it, also with rows waiting for their download.
+        EXPECT_EQ(Ctl({"modal", "closebtn"}).exitCode, 0);
+        EXPECT_EQ(Ctl({"tree"}).out.find("SetWnd"), std::string::npos);
+        EXPECT_TRUE(std::filesystem::exists(temp_ / "data" / "Halvek Trine Keyboard" / "updatetime.config"));
+        ASSERT_EQ(kill(instance, SIGTERM), 0);
+        EXPECT_EQ(WaitExit(instance), 0) << ReadFile(temp_ / (label + ".err"));
+    }
 }
 
 TEST_F(ProcessTest, KilledInstanceDoesNotBlockTheNextStart) {

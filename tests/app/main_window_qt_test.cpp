@@ -14,8 +14,11 @@
 #include "devices/device_option_ui.h"
 #include "devices/orvane_usb_device.h"
 #include "tests/app/app_test_support.h"
+#include "tests/update/local_http_server.h"
 #include "ui/device_key_button_ui.h"
 #include "ui/qt/qt_renderer.h"
+#include "update/set_wnd.h"
+#include "update/update_info_list_item_ui.h"
 
 namespace lumora {
 namespace {
@@ -108,6 +111,67 @@ TEST_F(MainWindowQtTest, DemoWindowShowsATabPerDeviceAndTheKeyboardPreview) {
     QTest::mouseClick(arrow, Qt::LeftButton);
     ASSERT_TRUE(PumpUntil([&] { return Main().SelectedPage() != keyboard; }));
     EXPECT_EQ(Main().SelectedPage(), Main().FindPage("MousePad"));
+}
+
+TEST_F(MainWindowQtTest, SettingsWindowShowsTheOfferedUpdateInTheProgramsLook) {
+    testing::LocalHttpServer service;
+    ASSERT_TRUE(service.Start());
+    service.SetHandler([](const testing::LocalHttpServer::Request& request) {
+        if (request.body.starts_with("app_key=ZELKO_1_HT_KB_2&"))
+            return testing::LocalHttpServer::Reply{200, R"({"name":"KB","version":"0105","path":"https://h.invalid/kb"})"};
+        return testing::LocalHttpServer::Reply{200, R"({"name":"x","version":"1"})"};
+    });
+    testing::ScopedEnv url("LUMORA_UPDATE_URL", service.Url("/api/"));
+    LumoraApp::Options options;
+    options.demoDevices = std::vector<std::string>{"keyboard", "mouse"};
+    options.demoPacing = false;
+    options.installRenderer = [&](MessageLoop& loop) { renderer_ = QtRenderer::Install(argc_, argv_, loop); };
+    Start(options);
+    ASSERT_TRUE(renderer_);
+    ASSERT_TRUE(PumpUntil([&] {
+        const auto rows = Main().BuildUpdateRows();
+        return rows[DeviceCatalogue::kKeyboardRow].version != 0 && rows[DeviceCatalogue::kMouseRow].version != 0;
+    }));
+
+    bool shown = false;
+    CWindowWnd::SetModalResponder([&](CWindowWnd& modal) {
+        shown = true;
+        auto* settings = dynamic_cast<CSetWnd*>(&modal);
+        ASSERT_NE(settings, nullptr);
+        ASSERT_TRUE(PumpUntil([&] { return settings->Status() == CSetWnd::kUpdatesAvailable; }));
+        const QImage shot = renderer_->Grab(*settings);
+        ASSERT_FALSE(shot.isNull());
+        std::filesystem::create_directories("screenshots");
+        EXPECT_TRUE(shot.save("screenshots/settings_window.png"));
+        EXPECT_EQ(shot.width(), static_cast<int>(settings->GetWindowRect().Width() * shot.devicePixelRatio()));
+
+        // Dark, with the offered keyboard row's label in its state colour and the cyan offer button.
+        long dark = 0, offered = 0, accent = 0, n = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                ++n;
+                if (c.lightness() < 60) ++dark;
+                if (std::abs(c.red() - 0x00) < 40 && std::abs(c.green() - 0x99) < 40 && std::abs(c.blue() - 0xFF) < 40) ++offered;
+                if (std::abs(c.red() - 0x00) < 20 && std::abs(c.green() - 0x7A) < 20 && std::abs(c.blue() - 0x72) < 20) ++accent;
+            }
+        EXPECT_GT(dark * 10, n * 7) << "not the dark theme";
+        EXPECT_GT(offered, 10) << "the offered row's label";
+        EXPECT_GT(accent, 500) << "the offer button";
+
+        // A real click on the offer button shows where the new version is found.
+        CControlUI* offer = settings->FindControl("update_fw_and_ap");
+        QWidget* button = offer ? renderer_->WidgetFor(*offer) : nullptr;
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_TRUE(PumpUntil([&] { return settings->FindControl("update_download_info")->IsVisible(); }));
+        EXPECT_NE(settings->FindControl("update_download_info")->GetText().find("https://h.invalid/kb"), std::string::npos);
+        settings->Close(0);
+    });
+    ASSERT_TRUE(Main().FindControl("setbtn")->PerformUserAction("click", {}, nullptr));
+    CWindowWnd::SetModalResponder(nullptr);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(Main().SettingsWindow(), nullptr);
 }
 
 }  // namespace

@@ -18,8 +18,11 @@
 #include "sim/sim_descriptors.h"
 #include "sim/sim_host.h"
 #include "tests/app/app_test_support.h"
+#include "tests/update/local_http_server.h"
 #include "ui/menu_cmd.h"
 #include "ui/menu_wnd.h"
+#include "update/set_wnd.h"
+#include "update/update_info_list_item_ui.h"
 
 namespace lumora {
 namespace {
@@ -555,6 +558,94 @@ TEST_F(MainWindowTest, AboutWindowIsModalOneAtATimeAndClosedWithTheChildWindows)
     EXPECT_EQ(version, "1.02");
     EXPECT_EQ(Main().AboutWindow(), nullptr);
     EXPECT_TRUE(Main().IsWindow());
+}
+
+TEST_F(MainWindowTest, SettingsWindowListsTheConnectedDevicesByTheirFirmwareAndTalksToTheMainWindow) {
+    testing::LocalHttpServer service;
+    ASSERT_TRUE(service.Start());
+    service.SetHandler([](const testing::LocalHttpServer::Request& request) {
+        if (request.body.starts_with("app_key=ZELKO_1_HT_KB_2&"))
+            return testing::LocalHttpServer::Reply{200, R"({"name":"KB","version":"0203","path":"https://h.invalid/kb"})"};
+        return testing::LocalHttpServer::Reply{200, R"({"name":"x","version":"0"})"};
+    });
+    testing::ScopedEnv url("LUMORA_UPDATE_URL", service.Url("/api/"));
+    StartWith({"keyboard", "mouse", "mousepad"});
+    // The mouse runs newer firmware than the others: each row gets its own device's.
+    Rig().Mouse()->WithMemory([](FirmwareMemory& memory) { memory.info[2] = 0x10, memory.info[3] = 0x02; });
+    Scan();
+    EXPECT_EQ(Page("keyboard")->FirmwareVersion(), 0);  // not read before the device is ready
+    Advance(600ms);
+    EXPECT_EQ(Page("keyboard")->FirmwareVersion(), 0x0102);
+    EXPECT_EQ(Page("mouse")->FirmwareVersion(), 0x0210);
+    std::vector<CatalogueRow> rows = Main().BuildUpdateRows();
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[DeviceCatalogue::kMouseRow].version, 0x0210);
+    EXPECT_EQ(rows[DeviceCatalogue::kKeyboardRow].version, 0x0102);
+    EXPECT_EQ(rows[DeviceCatalogue::kMousePadRow].version, 0x0102);
+    EXPECT_EQ(rows[DeviceCatalogue::kApplicationRow].version, 102);
+    EXPECT_EQ(Main().GetInstalledVersion(), 102);
+    ASSERT_TRUE(Rig().Unplug("mousepad"));
+    Scan();
+    EXPECT_EQ(Main().BuildUpdateRows()[DeviceCatalogue::kMousePadRow].version, 0);
+
+    int shown = 0;
+    std::vector<std::string> names;
+    CWindowWnd::SetModalResponder([&](CWindowWnd& modal) {
+        ++shown;
+        auto* settings = Main().SettingsWindow();
+        ASSERT_EQ(&modal, static_cast<CWindowWnd*>(settings));
+        EXPECT_EQ(modal.GetWindowClassName(), "SetWnd");
+        EXPECT_EQ(modal.GetOwner(), &Main());
+        EXPECT_EQ(modal.GetExStyle(), 0x80u);
+        // Beside the main window's right edge, at the main window's DPI.
+        const UiRect main = Main().GetWindowRect();
+        EXPECT_EQ(settings->GetDpi(), Main().Dpi());
+        EXPECT_EQ(modal.GetWindowRect().Width(), 630 * Main().Dpi() / 96);
+        EXPECT_EQ(modal.GetWindowRect().right, main.right - 30 * Main().Dpi() / 96);
+        EXPECT_EQ(modal.GetWindowRect().top, main.top + 60 * Main().Dpi() / 96);
+        Main().OpenSettingsWindow(true);  // already open: nothing more
+        ASSERT_TRUE(PumpUntil([&] { return settings->Status() != CSetWnd::kChecking && !settings->CheckRunning(); }));
+        for (int k = 0; k < settings->RowCount(); ++k) names.push_back(settings->Row(k)->GetRowName());
+        EXPECT_EQ(settings->Row(1)->GetState(), UpdateRowState::kNeedUpdate);
+        EXPECT_EQ(settings->Row(1)->GetLatestVersion(), "V0203");
+        EXPECT_EQ(settings->Status(), CSetWnd::kUpdatesAvailable);
+
+        // The language chosen here is the program's.
+        EXPECT_EQ(Ctl({"notify", "itemselect", "SetWnd:Language_combox_info", "0"}).status, 0);
+        EXPECT_EQ(Main().LanguageIndex(), 0);
+        EXPECT_EQ(Ctl({"get", "SetWnd:Update_Status_text", "text"}).text, "有新版本可用\n");
+        EXPECT_EQ(Ctl({"get", "SetWnd:check_name_select#1", "text"}).text, "KB\n");
+
+        // The installer's messages reach the window through the main window.
+        EXPECT_EQ(Ctl({"notify", "click", "SetWnd:update_fw_and_ap"}).status, 0);
+        EXPECT_EQ(Ctl({"notify", "click", "SetWnd:update_OK_btn"}).status, 0);
+        Main().SendMessage(RegisteredMessages::UWM_UPDATE_STATE_MSG(), 4, 50);
+        ASSERT_TRUE(PumpUntil([&] { return settings->Row(1)->GetProgress() == 50; }));
+        Main().CloseChildWindows();
+    });
+    ASSERT_TRUE(Main().FindControl("setbtn")->PerformUserAction("click", {}, nullptr));
+    CWindowWnd::SetModalResponder(nullptr);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(names, (std::vector<std::string>{"MS", "KB", "AP"}));
+    EXPECT_EQ(Main().SettingsWindow(), nullptr);
+    EXPECT_TRUE(Main().IsWindow());
+
+    // From the tray menu and by message: centred on the main window.
+    for (int way = 0; way < 2; ++way) {
+        UiRect placed;
+        CWindowWnd::SetModalResponder([&](CWindowWnd& modal) {
+            placed = modal.GetWindowRect();
+            EXPECT_EQ(WindowImplBase::AnswerModal("closebtn"), true);
+        });
+        if (way == 0)
+            Main().SendMessage(WM_MENUCLICK, 0, 0, MenuCmd{"setwnd_menu", {}, {}, false});
+        else
+            Main().SendMessage(CMainWnd::WM_OPEN_SETTINGS);
+        CWindowWnd::SetModalResponder(nullptr);
+        const UiRect main = Main().GetWindowRect();
+        EXPECT_NEAR(placed.left - main.left, main.right - placed.right, 1) << way;
+        EXPECT_EQ(Main().SettingsWindow(), nullptr) << way;
+    }
 }
 
 TEST_F(MainWindowTest, LightingControlIsToggledHereOrByAnotherProgram) {
