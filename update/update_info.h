@@ -2,8 +2,6 @@
 // One row of the update list: what the service said about one catalogue row, and the
 // row states the settings window shows.
 
-#include <cstdint>
-#include <filesystem>
 #include <string>
 
 namespace lumora {
@@ -24,8 +22,7 @@ struct UpdateInfo {
     std::string currentVersion;
     std::string versionName;
     std::string latestVersion;  // empty when there is nothing to offer
-    std::string downloadUrl;
-    std::filesystem::path localFile;
+    std::string downloadUrl;  // where the new version is found; shown, never fetched here
     int rowIndex = 0;
 };
 

@@ -17,6 +17,7 @@ constexpr std::size_t kMaxDateLength = 32;
 UpdateTimeConfig::UpdateTimeConfig(std::filesystem::path folder) : folder_(std::move(folder)) {}
 
 std::optional<std::string> UpdateTimeConfig::Read() const {
+    if (folder_.empty()) return std::nullopt;  // no data folder: nothing kept
     const Json::Value document = CJsonFile::ReadJson(File());
     if (!document.isObject()) return std::nullopt;
     const Json::Value& last = document["updatelasttime"];
@@ -27,7 +28,7 @@ std::optional<std::string> UpdateTimeConfig::Read() const {
 }
 
 bool UpdateTimeConfig::Write(std::string_view date) const {
-    if (!Paths::EnsureFolder(folder_)) {
+    if (folder_.empty() || !Paths::EnsureFolder(folder_)) {
         LOG_WARNING(kTag, "cannot create %s", folder_.c_str());
         return false;
     }
@@ -39,7 +40,7 @@ bool UpdateTimeConfig::Write(std::string_view date) const {
 std::string UpdateTimeConfig::ReadOrStartToday() const {
     if (auto date = Read()) return *date;
     std::error_code error;
-    if (std::filesystem::exists(File(), error)) {
+    if (!folder_.empty() && std::filesystem::exists(File(), error)) {
         LOG_WARNING(kTag, "%s holds no date; kept aside", File().c_str());
         CJsonFile::KeepAside(File());
     }

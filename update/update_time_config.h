@@ -4,7 +4,8 @@
 //   { "updatelasttime" : { "value" : "2024-5-7" } }
 //
 // year-month-day of the local date without leading zeros. A file that holds no such
-// date is kept aside before it is written anew.
+// date is kept aside before it is written anew. Without a folder (no home folder)
+// nothing is read or written.
 
 #include <filesystem>
 #include <optional>

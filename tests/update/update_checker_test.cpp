@@ -175,6 +175,10 @@ TEST(UpdateTimeConfigTest, TheLastCheckDateIsKeptAndADamagedFileKeptAside) {
     std::string text((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text, "{\n   \"updatelasttime\" : \n   {\n      \"value\" : \"2024-5-7\"\n   }\n}\n");
 
+    // No data folder: today's date is shown, and nothing lands in the working folder.
+    EXPECT_EQ(UpdateTimeConfig("").ReadOrStartToday(), today);
+    EXPECT_FALSE(std::filesystem::exists(UpdateTimeConfig::kFileName));
+
     for (const char* damaged : {"{ \"updatelasttime\" : ", R"({"updatelasttime":{"value":20240507}})"}) {
         std::ofstream(config.File(), std::ios::trunc) << damaged;
         EXPECT_EQ(config.ReadOrStartToday(), today) << damaged;
