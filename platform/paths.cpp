@@ -45,6 +45,17 @@ std::filesystem::path Paths::ExecutableFolder() {
     }
 }
 
+std::filesystem::path Paths::ShippedDataFolder() { return ShippedDataFolder(ExecutableFolder()); }
+
+std::filesystem::path Paths::ShippedDataFolder(const std::filesystem::path& executableFolder) {
+    if (executableFolder.empty()) return {};
+    std::error_code error;
+    if (std::filesystem::is_directory(executableFolder / "skin", error)) return executableFolder;
+    const std::filesystem::path installed = (executableFolder / ".." / "share" / "lumora").lexically_normal();
+    if (std::filesystem::is_directory(installed / "skin", error)) return installed;
+    return executableFolder;
+}
+
 std::filesystem::path Paths::HomeFolder() {
     if (const char* home = std::getenv("HOME"); home && home[0] == '/') return home;
     long size = sysconf(_SC_GETPW_R_SIZE_MAX);

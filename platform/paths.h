@@ -16,6 +16,11 @@ public:
 
     // Folder holding the running executable (from /proc/self/exe); empty on failure.
     static std::filesystem::path ExecutableFolder();
+    // Where the shipped files ("skin", "DefaultData", "Font") are: beside the executable
+    // (the build tree), else in "../share/lumora" from it (an installed tree). The
+    // executable's folder when neither holds a "skin" folder, so errors name that one.
+    static std::filesystem::path ShippedDataFolder();
+    static std::filesystem::path ShippedDataFolder(const std::filesystem::path& executableFolder);
 
     // $XDG_DATA_HOME, else $HOME/.local/share. Relative values are ignored, as the
     // XDG rules ask. Empty when no home folder can be found.

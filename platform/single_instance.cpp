@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace lumora {
@@ -31,6 +32,8 @@ SingleInstance::Result SingleInstance::TryAcquire() {
         LOG_ERROR("instance", "%s", error_.c_str());
         return Result::Failed;
     }
+    // A file left by an older version, or made under another umask, is closed to others too.
+    if (fchmod(fd, 0600) != 0) LOG_DEBUG("instance", "cannot restrict %s to its owner", lockFile_.c_str());
     int rc;
     do {
         rc = flock(fd, LOCK_EX | LOCK_NB);

@@ -19,6 +19,21 @@ TEST(PathsTest, ExecutableFolderHoldsThisTest) {
     EXPECT_TRUE(std::filesystem::exists(folder / "lumora_platform_services_tests"));
 }
 
+TEST(PathsTest, ShippedDataBesideTheProgramFirstThenInShare) {
+    TempFolder temp;
+    const auto bin = temp.Path() / "usr" / "bin";
+    const auto share = temp.Path() / "usr" / "share" / "lumora";
+    std::filesystem::create_directories(bin);
+    // Neither: the program's folder, so a missing skin is reported there.
+    EXPECT_EQ(Paths::ShippedDataFolder(bin), bin);
+    std::filesystem::create_directories(share / "skin");
+    EXPECT_EQ(Paths::ShippedDataFolder(bin), share);
+    // A build tree keeps its data beside the executable, and that wins.
+    std::filesystem::create_directories(bin / "skin");
+    EXPECT_EQ(Paths::ShippedDataFolder(bin), bin);
+    EXPECT_TRUE(Paths::ShippedDataFolder({}).empty());
+}
+
 TEST(PathsTest, XdgFoldersFollowTheVariablesAndFallBackUnderHome) {
     struct Case {
         const char* variable;

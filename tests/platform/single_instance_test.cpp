@@ -13,6 +13,7 @@
 #include <fstream>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -39,6 +40,17 @@ TEST(SingleInstanceTest, OneHolderAtATime) {
     first.Release();
     EXPECT_EQ(second.TryAcquire(), SingleInstance::Result::Acquired);
     EXPECT_TRUE(std::filesystem::exists(runtime.Lock()));
+}
+
+TEST(SingleInstanceTest, LockFileIsClosedToOthersEvenWhenLeftOpenBefore) {
+    RuntimeFolder runtime;
+    { std::ofstream(runtime.Lock()) << "old\n"; }
+    ASSERT_EQ(chmod(runtime.Lock().c_str(), 0644), 0);
+    SingleInstance instance;
+    ASSERT_EQ(instance.TryAcquire(), SingleInstance::Result::Acquired);
+    struct stat st {};
+    ASSERT_EQ(stat(runtime.Lock().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
 TEST(SingleInstanceTest, NoLockFileMeansFailureNotAClaim) {
