@@ -25,7 +25,7 @@ LumoraApp::StartResult LumoraApp::Start() {
         return StartResult::Failed;
     }
     started_ = true;
-    if (options_.programFolder.empty()) options_.programFolder = Paths::ExecutableFolder();
+    if (options_.programFolder.empty()) options_.programFolder = Paths::ShippedDataFolder();
     if (options_.programFolder.empty()) {
         error_ = "cannot find the program's folder";
         return StartResult::Failed;
@@ -79,6 +79,18 @@ LumoraApp::StartResult LumoraApp::Start() {
     if (!bus_.Start(window_->GetHWND(), automation_.get()))
         LOG_ERROR(kTag, "other programs cannot reach this instance: %s", bus_.Server().Error().c_str());
 
+    if (options_.sleepBus) {
+        const CWindowWnd::Handle handle = window_->GetHWND();
+        sleep_.Start(
+            [handle](bool going_to_sleep, std::stop_token stop) {
+                // Sent, not posted: the window has handled it before the sleep delay lock goes.
+                WindowMessage msg;
+                msg.message = WM_POWERBROADCAST;
+                msg.wParam = going_to_sleep ? CMainWnd::PBT_APMSUSPEND : CMainWnd::PBT_APMRESUMEAUTOMATIC;
+                CWindowWnd::SendMessageTo(handle, msg, stop);
+            },
+            *options_.sleepBus);
+    }
     if (options_.watchSignals) {
         const bool watching = signals_.Start([this](int /*signal*/) {
             loop_.Post([this] {
@@ -132,6 +144,7 @@ void LumoraApp::Shutdown() {
     if (!started_) return;
     started_ = false;
     signals_.Stop();
+    sleep_.Stop();
     bus_.Stop();
     if (window_) {
         window_->SetBus(nullptr);

@@ -11,6 +11,9 @@
 // One LumoraApp per process at a time (the UI library's settings are process-wide).
 // Build it, Start it, Run it and shut it down on one thread: it becomes the UI thread.
 //
+// The main window hears of system sleep and wake-up as WM_POWERBROADCAST, sent from
+// the SleepWatcher's thread (logind's PrepareForSleep) when Options::sleepBus is set.
+//
 // A demo run (Options::demoDevices) puts emulated devices in place of the machine's
 // HID devices before the main window starts looking for devices; lumora-ctl's "sim"
 // commands then reach them.
@@ -28,6 +31,7 @@
 #include "app/main_wnd.h"
 #include "app/private_fonts.h"
 #include "app/signal_watcher.h"
+#include "app/sleep_watcher.h"
 #include "platform/clock.h"
 #include "platform/message_loop.h"
 #include "platform/single_instance.h"
@@ -53,6 +57,9 @@ public:
         bool demoPacing = true;
         // Run the discovery thread; off, tests run the passes on the UI thread.
         bool startDiscovery = true;
+        // Where to hear of system sleep and wake-up: nothing (tests), "" for the system
+        // bus (the executable), or a D-Bus address (tests with a private bus).
+        std::optional<std::string> sleepBus;
         // Installs a window renderer once the UI library has its loop (the Qt one in the
         // executable); none keeps the program headless.
         std::function<void(MessageLoop&)> installRenderer;
@@ -103,6 +110,7 @@ private:
     std::unique_ptr<AutomationCommands> automation_;
     InstanceBus bus_{loop_};
     SignalWatcher signals_;
+    SleepWatcher sleep_;
     std::string error_;
     bool started_ = false;
 };

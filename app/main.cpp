@@ -48,6 +48,7 @@ int main(int argc, char** argv) {
     lumora::SignalWatcher::BlockSignals();
     lumora::LumoraApp::Options options;
     options.watchSignals = true;
+    options.sleepBus = "";  // the system bus, where there is one
     options.demoDevices = line.demo;
 #ifdef LUMORA_WITH_QT
     if (!line.headless)
