@@ -4,11 +4,15 @@
 // step and "LUMORA-VM RESULT: PASS" or "LUMORA-VM RESULT: FAIL" at the end.
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <linux/hidraw.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -325,6 +329,26 @@ int Run() {
             if (SupportedInterfaces()[slot].role == kCommandInterface) Configure(channels.Transport(slot), name.c_str());
     }
     step("configured every device");
+
+    // The headset's ear-cup lights are output reports set with HIDIOCSOUTPUT, which
+    // reach the device as SET_REPORT requests.
+    {
+        const std::string path = slots.Get(kSupportedInterfaceCount - 1).path;
+        const int fd = ::open(path.substr(0, path.find('#')).c_str(), O_RDWR | O_CLOEXEC);
+        std::array<uint8_t, HeadsetModel::kLightReportSize> report{HeadsetModel::kLightReportId,
+                                                                   HeadsetModel::kGroups[0], 0xAA};
+        for (size_t i = 3; i < report.size(); ++i) report[i] = static_cast<uint8_t>(0x10 + i);
+        const uint32_t before = rig.Headset()->LightReports();
+        Check(fd >= 0 && ::ioctl(fd, HIDIOCSOUTPUT(report.size()), report.data()) >= 0,
+              "headset: HIDIOCSOUTPUT failed (errno %d)", errno);
+        for (const auto until = Clock::now() + kNodeTimeout;
+             rig.Headset()->LightReports() == before && Clock::now() < until;)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        Check(rig.Headset()->LightReports() == before + 1 && rig.Headset()->RefusedLightReports() == 0,
+              "headset: the light report did not arrive");
+        if (fd >= 0) ::close(fd);
+    }
+    step("headset output report");
 
     // Frames on the wired channels while the rest goes on.
     std::map<std::string, uint32_t> frames_before;
