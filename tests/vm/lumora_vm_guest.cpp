@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <linux/hidraw.h>
+#include <pthread.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -168,6 +169,7 @@ public:
     void StartStreaming() {
         streaming_ = true;
         streamer_ = std::thread([this] {
+            pthread_setname_np(pthread_self(), "stream");
             std::array<uint8_t, 512> frame{};
             uint8_t step = 0;
             while (streaming_) {
