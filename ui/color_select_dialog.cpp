@@ -13,6 +13,8 @@ struct DialogState {
     CColorSelectDialog::Handler handler;
     std::deque<ColorSelectRequest> requests;
     bool open = false;
+    bool armed = false;
+    std::optional<std::uint32_t> armed_colour;
 };
 
 DialogState& State() {
@@ -31,6 +33,17 @@ ColorSelectResult CColorSelectDialog::Show(CWindowWnd* owner, int dpi, std::uint
     }
     state.requests.push_back(request);
     while (state.requests.size() > kMaxRecorded) state.requests.pop_front();
+    if (state.armed) {
+        const std::optional<std::uint32_t> colour = state.armed_colour;
+        state.armed = false;
+        state.armed_colour.reset();
+        if (!colour) {
+            LOG_INFO(kTag, "colour dialog cancelled as armed");
+            return cancelled;
+        }
+        LOG_INFO(kTag, "colour dialog answered as armed: %06X", static_cast<unsigned>(*colour & 0xFFFFFFu));
+        return ColorSelectResult{1, *colour & 0xFFFFFFu};
+    }
     if (!state.handler) {
         LOG_INFO(kTag, "colour dialog cancelled: no dialog handler");
         return cancelled;
@@ -52,6 +65,18 @@ ColorSelectResult CColorSelectDialog::Show(CWindowWnd* owner, int dpi, std::uint
 bool CColorSelectDialog::IsOpen() { return State().open; }
 
 void CColorSelectDialog::SetHandler(Handler handler) { State().handler = std::move(handler); }
+
+void CColorSelectDialog::ArmAnswer(std::optional<std::uint32_t> colour) {
+    State().armed = true;
+    State().armed_colour = colour;
+}
+
+bool CColorSelectDialog::HasArmedAnswer() { return State().armed; }
+
+void CColorSelectDialog::DisarmAnswer() {
+    State().armed = false;
+    State().armed_colour.reset();
+}
 
 std::vector<ColorSelectRequest> CColorSelectDialog::Requests() {
     const auto& requests = State().requests;

@@ -4,7 +4,8 @@
 // the user confirms, with another result otherwise. The window belongs to whoever
 // installs a handler: the Qt renderer shows a desktop colour dialog; tests and
 // automation answer directly. Without a handler it is cancelled (result 0). Each
-// request is recorded.
+// request is recorded. A script arms the answer of the next dialog beforehand
+// (ArmAnswer); that answer is used instead of the handler.
 //
 // While it is open the owner window is disabled; at most one is open at a time.
 // UI thread only.
@@ -12,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "ui/window_wnd.h"
@@ -39,6 +41,11 @@ public:
     static bool IsOpen();
 
     static void SetHandler(Handler handler);
+    // The answer of the next dialog that opens: a colour 0xRRGGBB (confirmed), or nothing
+    // to cancel it. One answer is kept until a dialog takes it; arming again replaces it.
+    static void ArmAnswer(std::optional<std::uint32_t> colour);
+    static bool HasArmedAnswer();
+    static void DisarmAnswer();
     static std::vector<ColorSelectRequest> Requests();
     static void ClearRequests();
 };

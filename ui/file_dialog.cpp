@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <utility>
 
 #include "platform/logger.h"
 
@@ -14,6 +15,8 @@ struct DialogState {
     CFileDialog::Handler handler;
     std::deque<FileDialogRequest> requests;
     bool open = false;
+    bool armed = false;
+    std::optional<std::string> armed_answer;
 };
 
 DialogState& State() {
@@ -57,21 +60,19 @@ std::optional<std::string> CFileDialog::GetSaveFileName(CWindowWnd* owner, std::
     return Show(std::move(request));
 }
 
-std::optional<std::string> CFileDialog::Show(FileDialogRequest request) {
+namespace {
+std::optional<std::string> TakeArmedAnswer(const FileDialogRequest& request) {
     auto& state = State();
-    if (state.open) {
-        LOG_WARNING(kTag, "file dialog refused: another one is open");
-        return std::nullopt;
-    }
-    if (request.default_extension.empty()) request.default_extension = ExtensionOf(request.filter);
-    state.requests.push_back(request);
-    while (state.requests.size() > kMaxRecorded) state.requests.pop_front();
-    if (!state.handler) {
-        LOG_INFO(kTag, "file dialog \"%s\" cancelled: no dialog handler", request.filter.c_str());
-        return std::nullopt;
-    }
+    std::optional<std::string> answer = std::exchange(state.armed_answer, std::nullopt);
+    state.armed = false;
+    LOG_INFO(kTag, "file dialog \"%s\" answered as armed: %s", request.filter.c_str(),
+             answer ? answer->c_str() : "cancel");
+    return answer;
+}
 
-    const Handler handler = state.handler;  // a handler may replace itself while it runs
+std::optional<std::string> AskHandler(const FileDialogRequest& request) {
+    auto& state = State();
+    const CFileDialog::Handler handler = state.handler;  // a handler may replace itself while it runs
     CWindowWnd* owner = CWindowWnd::FromHandle(request.owner);
     const bool owner_was_enabled = owner && owner->IsWindowEnabled();
     if (owner_was_enabled) owner->EnableWindow(false);
@@ -81,6 +82,24 @@ std::optional<std::string> CFileDialog::Show(FileDialogRequest request) {
     if (owner_was_enabled) {
         if (CWindowWnd* o = CWindowWnd::FromHandle(request.owner)) o->EnableWindow(true);
     }
+    return answer;
+}
+}  // namespace
+
+std::optional<std::string> CFileDialog::Show(FileDialogRequest request) {
+    auto& state = State();
+    if (state.open) {
+        LOG_WARNING(kTag, "file dialog refused: another one is open");
+        return std::nullopt;
+    }
+    if (request.default_extension.empty()) request.default_extension = ExtensionOf(request.filter);
+    state.requests.push_back(request);
+    while (state.requests.size() > kMaxRecorded) state.requests.pop_front();
+    if (!state.armed && !state.handler) {
+        LOG_INFO(kTag, "file dialog \"%s\" cancelled: no dialog handler", request.filter.c_str());
+        return std::nullopt;
+    }
+    std::optional<std::string> answer = state.armed ? TakeArmedAnswer(request) : AskHandler(request);
     if (answer && answer->empty()) answer.reset();
     if (answer && request.kind == FileDialogRequest::Kind::Save && !request.default_extension.empty() &&
         !HasExtension(*answer)) {
@@ -92,6 +111,18 @@ std::optional<std::string> CFileDialog::Show(FileDialogRequest request) {
 bool CFileDialog::IsOpen() { return State().open; }
 
 void CFileDialog::SetHandler(Handler handler) { State().handler = std::move(handler); }
+
+void CFileDialog::ArmAnswer(std::optional<std::string> answer) {
+    State().armed = true;
+    State().armed_answer = std::move(answer);
+}
+
+bool CFileDialog::HasArmedAnswer() { return State().armed; }
+
+void CFileDialog::DisarmAnswer() {
+    State().armed = false;
+    State().armed_answer.reset();
+}
 
 std::vector<FileDialogRequest> CFileDialog::Requests() {
     const auto& requests = State().requests;

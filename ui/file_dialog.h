@@ -3,7 +3,9 @@
 // recoil patterns). The dialog itself belongs to whoever installs a handler: the
 // Qt renderer shows a desktop file dialog; tests and automation answer with a path
 // or nothing. Without a handler every dialog is cancelled. Each request is recorded
-// so a headless run can see what was asked.
+// so a headless run can see what was asked. A script arms the answer of the next
+// dialog beforehand (ArmAnswer); that answer is used instead of the handler, with the
+// renderer and without one alike.
 //
 // While a dialog is open its owner window is disabled, as with a modal window.
 // UI thread only.
@@ -51,6 +53,11 @@ public:
     static bool IsOpen();
 
     static void SetHandler(Handler handler);
+    // The answer of the next dialog that opens: a path, or nothing to cancel it. One answer
+    // is kept until a dialog takes it; arming again replaces it.
+    static void ArmAnswer(std::optional<std::string> answer);
+    static bool HasArmedAnswer();
+    static void DisarmAnswer();
     // The latest requests, oldest first (at most kMaxRecorded).
     static std::vector<FileDialogRequest> Requests();
     static void ClearRequests();
