@@ -12,6 +12,8 @@
 #include "platform/paths.h"
 #include "platform/stop_event.h"
 #include "profiles/basic_profiledata.h"
+#include "profiles/device_profile_ui.h"
+#include "profiles/profile_list.h"
 #include "ui/device_key_button_ui.h"
 #include "ui/paint_manager_ui.h"
 #include "ui/tab_layout_ui.h"
@@ -142,7 +144,15 @@ void COrvaneUSBDevice::ReadPowerStatus() {}
 
 bool COrvaneUSBDevice::QueryLinkAlive() { return true; }
 
-int COrvaneUSBDevice::LoadProfile() { return 0; }
+int COrvaneUSBDevice::LoadProfile() {
+    if (!profile_data_) return 0;
+    LoadProfileFiles();
+    const std::filesystem::path path = profile_data_->GetProfilePath();
+    if (path.empty()) return 0;
+    profile_data_->LoadEntry(path);
+    ApplyProfileLighting();
+    return 1;
+}
 
 void COrvaneUSBDevice::RefreshPage() {}
 
@@ -202,11 +212,29 @@ void COrvaneUSBDevice::SelectFunctionPage(int page) {
 
 int COrvaneUSBDevice::GetFunctionPage() const { return function_page_; }
 
-void COrvaneUSBDevice::LoadProfileFiles() {}
+void COrvaneUSBDevice::LoadProfileFiles() {
+    if (!profile_data_) return;
+    const std::filesystem::path path = CurrentProfilePath();
+    if (path.empty()) {
+        // Saving into the profile shown before would change the wrong one.
+        LOG_WARNING(kTag, "the %s page has no usable current profile (\"%s\"); its settings are not saved",
+                    kind_name_.c_str(), profile_name_.c_str());
+        profile_data_->ClearProfilePath();
+    } else {
+        profile_data_->SetProfilePath(path);
+    }
+    const std::filesystem::path folder = UserDataFolder();
+    if (!folder.empty() && !light_file_base_name_.empty())
+        profile_data_->SetLightConfigPath(folder / (light_file_base_name_ + ".config"));
+}
 
-std::string COrvaneUSBDevice::GetProfileName() { return {}; }
+std::string COrvaneUSBDevice::GetProfileName() {
+    return profile_data_ ? profile_data_->GetProfilePath().string() : std::string();
+}
 
-void COrvaneUSBDevice::SaveProfile() {}
+void COrvaneUSBDevice::SaveProfile() {
+    if (profile_data_ && !profile_data_->GetProfilePath().empty()) profile_data_->Save();
+}
 
 void COrvaneUSBDevice::SetKindIndex(int index) { kind_index_ = index; }
 
@@ -238,6 +266,7 @@ void COrvaneUSBDevice::BindPageControls() {
     }
     std::fill(key_buttons_.begin(), key_buttons_.end(), nullptr);
     std::fill(light_buttons_.begin(), light_buttons_.end(), nullptr);
+    BindProfilePanel();
     CContainerUI* panel = nullptr;
     for (int i = 0; i < GetCount() && !panel; ++i) {
         CControlUI* child = GetItemAt(i);
@@ -337,6 +366,16 @@ ILightingPanel* COrvaneUSBDevice::LightingPanel() {
     return dynamic_cast<ILightingPanel*>(lighting_panel_);
 }
 
+void COrvaneUSBDevice::BindProfilePanel() {
+    profile_panel_ = dynamic_cast<CDeviceProfileUI*>(FindSubControl("DeviceProfileItem"));
+    if (!profile_panel_) return;
+    profile_panel_->SetDeviceKind(device_kind_);
+    profile_panel_->SetPaths(UserDataFolder(), DefaultProfilePath());
+    profile_panel_->LoadProfileList();
+    profile_name_ = profile_panel_->GetCurrentId();
+    profile_panel_->SelectTab(1);
+}
+
 bool COrvaneUSBDevice::IsKeyboardOrMouse() const {
     return device_kind_ == kKindKeyboard || device_kind_ == kKindKeyboardReceiver || device_kind_ == kKindMouse ||
            device_kind_ == kKindMouseReceiver;
@@ -352,6 +391,13 @@ std::filesystem::path COrvaneUSBDevice::DefaultDataFolder() {
 
 std::filesystem::path COrvaneUSBDevice::DefaultProfilePath() const {
     return DefaultDataFolder() / (kind_name_ + ".Json");
+}
+
+std::filesystem::path COrvaneUSBDevice::CurrentProfilePath() const {
+    if (!ProfileList::IsPlainId(profile_name_)) return {};
+    const std::filesystem::path folder = UserDataFolder();
+    if (folder.empty()) return {};
+    return folder / (profile_name_ + std::string(ProfileList::kProfileExtension));
 }
 
 std::filesystem::path COrvaneUSBDevice::UserDataFolder() const {

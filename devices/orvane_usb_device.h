@@ -44,6 +44,7 @@ namespace lumora {
 
 class CBasicProfiledata;
 class CDeviceKeyButtonUI;
+class CDeviceProfileUI;
 class CDeviceOptionUI;
 class CMpDevicePowerUI;
 class CTabLayoutUI;
@@ -84,7 +85,10 @@ public:
     // Leaving a paint manager also leaves its notifier list.
     void SetManager(CPaintManagerUI* manager, CControlUI* parent, bool init) override;
 
-    // --- virtual operations, in slot order
+    // --- virtual operations, in slot order. LoadProfile, LoadProfileFiles, GetProfileName
+    // and SaveProfile do here what every device class does with its profile data (a bare
+    // page has none): the current profile's file comes from the profile name, is loaded
+    // with LoadEntry and saved with Save.
     virtual void InitPage();                                                     // 1
     virtual int ApplyProfileLighting();                                          // 2
     virtual void RenderBreathing();                                              // 3
@@ -200,6 +204,8 @@ public:
     std::vector<LightZone> ZoneRecords() const;
     // The lighting panel "LightControlItem" of the page, when it has one.
     ILightingPanel* LightingPanel();
+    // The profile panel "DeviceProfileItem" bound by BindProfilePanel; null without one.
+    CDeviceProfileUI* ProfilePanel() const { return profile_panel_; }
 
     // --- files
     // "DefaultData" beside the program (the UI library's instance path), with a trailing separator.
@@ -209,6 +215,9 @@ public:
     // <XDG data>/Halvek Trine Keyboard/<kind name>/, each folder created when missing;
     // empty (and logged) when there is no data folder or no usable kind name.
     std::filesystem::path UserDataFolder() const;
+    // UserDataFolder + profile name + ".Json"; empty when the profile name is not a plain
+    // identifier (none yet, or a hand-edited list), so no path ever ends in "/.Json".
+    std::filesystem::path CurrentProfilePath() const;
 
     static uint8_t StepCounter(uint8_t direction, uint8_t limit, uint8_t position, uint8_t step) {
         return LightEngine::StepCounter(direction, limit, position, step);
@@ -241,6 +250,10 @@ protected:
 
     // Arms a timer of this page's tab through the owner (any thread).
     void ArmTabTimer(unsigned timer_id, unsigned delay_ms);
+    // The binding of the page's profile panel, part of every page's BindPageControls: the
+    // panel learns the device kind and the folders, loads its list, and its current
+    // profile becomes the page's profile name.
+    void BindProfilePanel();
     void AttachProfileData(CBasicProfiledata* data) { profile_data_ = data; }
     // A millisecond tick count for the blink timing.
     static uint32_t TickCountMs();
@@ -283,6 +296,7 @@ private:
     CTabLayoutUI* function_switch_ = nullptr;
     CTabLayoutUI* key_function_switch_ = nullptr;
     CControlUI* lighting_panel_ = nullptr;
+    CDeviceProfileUI* profile_panel_ = nullptr;
     CMpDevicePowerUI* power_panel_ = nullptr;
     CDeviceOptionUI* tab_ = nullptr;
     std::atomic<IDeviceOwner*> owner_{nullptr};

@@ -36,6 +36,8 @@ public:
     virtual bool WriteDocument(const Json::Value& value, const std::filesystem::path& path);
 
     void SetProfilePath(const std::filesystem::path& path);  // ignores an empty path
+    // No current profile file: Save writes nothing until a path is set again.
+    void ClearProfilePath() { profilePath_.clear(); }
     const std::filesystem::path& GetProfilePath() const { return profilePath_; }
     void SetDefaultPath(const std::filesystem::path& path);  // ignores an empty path
     const std::filesystem::path& GetDefaultPath() const { return defaultPath_; }

@@ -12,6 +12,8 @@
 #include "devices/orvane_mouse_device.h"
 #include "devices/orvane_mouse_pad_device.h"
 #include "profiles/basic_profiledata.h"
+#include "profiles/json_file.h"
+#include "ui/option_ui.h"
 #include "ui/device_key_button_ui.h"
 #include "ui/progress_ui.h"
 #include "ui/select_panel_ui.h"
@@ -306,6 +308,52 @@ TEST_F(DevicePageTest, DataFoldersOfTheMousePad) {
 
     pad->SetKindName("..");
     EXPECT_TRUE(pad->UserDataFolder().empty());
+}
+
+TEST_F(DevicePageTest, APageTakesItsCurrentProfileFromItsProfileList) {
+    auto* keyboard = AddPage<COrvaneKeyboardDevice>(kKeyboardRow);
+    ASSERT_TRUE(keyboard);
+    CDeviceProfileUI* panel = keyboard->ProfilePanel();
+    ASSERT_NE(panel, nullptr);
+    const std::string id = panel->GetCurrentId();
+    ASSERT_TRUE(ProfileList::IsPlainId(id));
+    EXPECT_EQ(keyboard->ProfileName(), id);  // not the name the page was built with
+    EXPECT_EQ(panel->GetDeviceKind(), kKindKeyboard);
+    EXPECT_EQ(panel->Folder(), keyboard->UserDataFolder());
+    const std::filesystem::path path = keyboard->UserDataFolder() / (id + ".Json");
+    EXPECT_EQ(keyboard->CurrentProfilePath(), path);
+    EXPECT_EQ(keyboard->LoadProfile(), 1);
+    EXPECT_EQ(keyboard->GetProfileName(), path.string());
+    EXPECT_EQ(keyboard->ProfileData()->GetLightConfigPath(), keyboard->UserDataFolder() / "zelko_light.config");
+    EXPECT_EQ(keyboard->ProfileData()->Entry(), CJsonFile::ReadJson(keyboard->DefaultProfilePath())["Device"][0]);
+    // Set up on the lighting tab, without the pointer tab a keyboard does not have.
+    EXPECT_TRUE(dynamic_cast<COptionUI*>(keyboard->FindSubControl("deng_Op_tab"))->IsSelected());
+    EXPECT_FALSE(keyboard->FindSubControl("cursor_Op_tab")->GetVisibleFlag());
+}
+
+TEST_F(DevicePageTest, WithoutAPlainCurrentProfileNothingIsWrittenAnywhere) {
+    // A list edited by hand: its selected profile names a file outside the folder.
+    const std::filesystem::path folder = dir_ / "data" / "Halvek Trine Keyboard" / "MousePad";
+    std::filesystem::create_directories(folder);
+    ASSERT_TRUE(CJsonFile::WriteJson(
+        folder / "ProfileList.ini",
+        CJsonFile::ParseJson(R"({"profilelist": [{"profilename": "x", "profileUUID": "../x"}], "profileselect": 0})")));
+    auto* pad = AddPage<COrvaneMousePadDevice>(kPadRow);
+    ASSERT_TRUE(pad);
+    EXPECT_EQ(pad->ProfileName(), "");
+    EXPECT_TRUE(pad->CurrentProfilePath().empty());
+    EXPECT_EQ(pad->LoadProfile(), 0);
+    pad->SaveProfile();
+    // A profile shown before is not written either.
+    pad->Profile().SetProfilePath(folder / "2025_01_01_00_00_00_000.Json");
+    pad->LoadProfile();
+    pad->SaveProfile();
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir_)) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_NE(name, ".Json");
+        EXPECT_NE(name, "x.Json");
+        EXPECT_NE(name, "2025_01_01_00_00_00_000.Json");
+    }
 }
 
 TEST_F(DevicePageTest, ConstructionSetters) {

@@ -25,6 +25,7 @@
 #include "hid/interface_slot.h"
 #include "platform/manual_clock.h"
 #include "platform/message_loop.h"
+#include "profiles/device_profile_ui.h"
 #include "sim/sim_rig.h"
 #include "ui/container_ui.h"
 #include "ui/control_factory.h"
@@ -80,12 +81,17 @@ public:
     std::vector<Timer> timers;
 };
 
-// Page elements come from the device layer, unless a test puts its own class in.
+// Page elements come from the device layer, unless a test puts its own class in; the
+// profile panel is built from its skin, as the main window builds it.
 class PageCallback : public IDialogBuilderCallback {
 public:
     std::unique_ptr<CControlUI> CreateControl(std::string_view name) override {
         for (auto& [element, make] : overrides)
             if (UiText::EqualsNoCase(element, name)) return make();
+        if (UiText::EqualsNoCase(name, "DeviceProfileUI")) {
+            CDialogBuilder builder;
+            return builder.Create("XML/CustomControlXML/DeviceProfile.xml");
+        }
         return CreateDevicePage(name);
     }
     std::map<std::string, std::function<std::unique_ptr<CControlUI>()>> overrides;
@@ -106,6 +112,7 @@ protected:
         auto& factory = CControlFactory::GetInstance();
         for (auto& [name, make] : CControlFactory::CustomControlClasses()) factory.RegistControl(name, make);
         for (auto& [name, make] : DeviceControlClasses()) factory.RegistControl(name, make);
+        factory.RegistControl("CDeviceProfileUI", [] { return std::make_unique<CDeviceProfileUI>(); });
         CDialogBuilder builder;
         auto root = builder.Create(
             "<VerticalLayout name=\"main\"><VerticalLayout name=\"pages\"/><TabLayout name=\"device_switch\"/>"
