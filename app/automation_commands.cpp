@@ -4,8 +4,12 @@
 #include "app/main_wnd.h"
 #include "platform/logger.h"
 #include "sim/sim_rig.h"
+#include "ui/color_select_dialog.h"
 #include "ui/control_tree_dump.h"
 #include "ui/control_ui.h"
+#include "ui/file_dialog.h"
+
+#include <filesystem>
 
 namespace lumora {
 
@@ -21,6 +25,33 @@ std::string UsageText() {
 
 BusReply AutomationCommands::Failed(std::string reason) {
     return BusReply{AutomationProtocol::kFailed, std::move(reason) + "\n"};
+}
+
+BusReply AutomationCommands::ArmDialog(const std::string& kind, const std::string& answer) {
+    const bool cancel = answer == "cancel";
+    if (kind == "file") {
+        if (cancel) {
+            CFileDialog::ArmAnswer(std::nullopt);
+        } else {
+            // The instance runs elsewhere than the script: a relative path would mean another file.
+            if (!std::filesystem::path(answer).is_absolute()) return Failed("not an absolute path: " + answer);
+            CFileDialog::ArmAnswer(answer);
+        }
+        return BusReply{AutomationProtocol::kOk, {}};
+    }
+    if (kind == "colour" || kind == "color") {
+        if (cancel) {
+            CColorSelectDialog::ArmAnswer(std::nullopt);
+            return BusReply{AutomationProtocol::kOk, {}};
+        }
+        std::string_view hex = answer;
+        if (!hex.empty() && hex.front() == '#') hex.remove_prefix(1);
+        if (hex.size() != 6 || hex.find_first_not_of("0123456789abcdefABCDEF") != std::string_view::npos)
+            return Failed("not a colour RRGGBB: " + answer);
+        CColorSelectDialog::ArmAnswer(static_cast<std::uint32_t>(std::stoul(std::string(hex), nullptr, 16)));
+        return BusReply{AutomationProtocol::kOk, {}};
+    }
+    return BusReply{AutomationProtocol::kUsage, "usage: dialog file PATH|cancel, or dialog colour RRGGBB|cancel\n"};
 }
 
 BusReply AutomationCommands::Execute(const std::vector<std::string>& args) {
@@ -44,6 +75,7 @@ BusReply AutomationCommands::Execute(const std::vector<std::string>& args) {
         if (!text.empty() && text.back() != '\n') text += '\n';
         return BusReply{status, text};
     }
+    if (command->name == "dialog") return ArmDialog(args[1], args[2]);
     if (command->name == "modal") {
         if (!WindowImplBase::AnswerModal(args[1], &error)) return Failed(error);
         return BusReply{AutomationProtocol::kOk, {}};

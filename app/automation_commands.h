@@ -2,7 +2,8 @@
 // The automation commands of lumora-ctl, carried out on the UI thread the way a user
 // would act: "notify" delivers a user action to a control, "set" and "get" change
 // and read its properties, "tree" lists every window with its controls, "modal"
-// answers the open modal window, "sim" drives the emulated devices of a demo run.
+// answers the open modal window, "sim" drives the emulated devices of a demo run,
+// "dialog" arms the answer of the next file or colour dialog.
 // Controls are found by CMainWnd::FindAutomationControl.
 
 #include <string>
@@ -26,6 +27,8 @@ public:
 
 private:
     static BusReply Failed(std::string reason);
+    // "file PATH|cancel" (PATH absolute) or "colour RRGGBB|cancel".
+    static BusReply ArmDialog(const std::string& kind, const std::string& answer);
 
     CMainWnd& main_;
     SimRig* rig_;

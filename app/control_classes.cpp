@@ -5,6 +5,7 @@
 
 #include "devices/device_page_factory.h"
 #include "platform/logger.h"
+#include "profiles/device_profile_ui.h"
 #include "update/update_info_list_item_ui.h"
 
 namespace lumora {
@@ -12,18 +13,22 @@ namespace lumora {
 const std::vector<ControlClasses::Row>& ControlClasses::Table() {
     // The order of registration; the creators come from the layers that own the classes.
     // Rows of classes that come with later layers are inserted at their place: the
-    // settings panels before "COrvaneUSBDevice".
+    // other settings panels around "CDeviceProfileUI" ("CLightControlUI",
+    // "CMacroControlUI", "CKeySetControlUI" before it, "CShootControlUI",
+    // "CMagicControlUI", "CVoice6533ControlUI" after it).
     static constexpr std::string_view kOrder[] = {
         "CCircleProgressUI",     "CChartViewUI",        "CWndUI",
         "CSelectPanelUI",        "CDeviceKeyButtonUI",  "CHandImgButtonUI",
         "CHandImgSelectButtonUI", "CRedioMacroButtonUI", "CAudioRecordUI",
         "CUpdateInfoListItemUI", "CDeviceOptionUI",       "CMpDevicePowerUI",    "CComboEditContainerElementUI",
-        "COrvaneUSBDevice",      "COrvaneMousePadDevice", "COrvaneHS6533Device",
+        "CDeviceProfileUI",      "COrvaneUSBDevice",      "COrvaneMousePadDevice", "COrvaneHS6533Device",
     };
     static const std::vector<Row> table = [] {
         auto known = CControlFactory::CustomControlClasses();
         for (auto& entry : DeviceControlClasses()) known.push_back(std::move(entry));
         known.emplace_back("CUpdateInfoListItemUI", [] { return std::make_unique<CUpdateInfoListItemUI>(); });
+        known.emplace_back("CDeviceProfileUI",
+                           [] { return std::unique_ptr<CControlUI>(std::make_unique<CDeviceProfileUI>()); });
         std::vector<Row> rows;
         for (std::string_view name : kOrder) {
             const auto it = std::find_if(known.begin(), known.end(), [&](const auto& e) { return e.first == name; });

@@ -14,6 +14,7 @@
 #include "platform/logger.h"
 #include "platform/paths.h"
 #include "platform/registered_messages.h"
+#include "profiles/device_profile_ui.h"
 #include "ui/audio_record_ui.h"
 #include "ui/circle_progress_ui.h"
 #include "ui/combo_edit_container_element_ui.h"
@@ -86,7 +87,7 @@ const std::vector<CMainWnd::ElementRow>& CMainWnd::ElementTable() {
     auto tree = [](std::string_view file) {
         return [file](CMainWnd& window) { return BuildSubTree(window, file); };
     };
-    // The panels ("DeviceProfile", "LightControl", "MagicControl", "Voice6533Control",
+    // The other panels ("LightControl", "MagicControl", "Voice6533Control",
     // "KeySetControl", "ShootControl") get their rows with their classes.
     static const std::vector<ElementRow> table = {
         {"CircleProgress", Make<CCircleProgressUI>()},
@@ -97,6 +98,7 @@ const std::vector<CMainWnd::ElementRow>& CMainWnd::ElementTable() {
         {"HandImgSelectButton", Make<CHandImgSelectButtonUI>()},
         {"RedioMacroButton", Make<CRedioMacroButtonUI>()},
         {"ComboEditContainerElement", Make<CComboEditContainerElementUI>()},
+        {"DeviceProfile", Make<CDeviceProfileUI>()},
         {"OrvaneMousePadDevice", Page("OrvaneMousePadDevice")},
         {"OrvaneHS6533Device", Page("OrvaneHS6533Device")},
         {"OrvaneMouseDevice", Page("OrvaneMouseDevice")},
@@ -124,7 +126,9 @@ std::unique_ptr<CControlUI> CMainWnd::BuildSubTree(CMainWnd& window, std::string
 
 CMainWnd::CMainWnd() : CMainWnd(Options{}) {}
 
-CMainWnd::CMainWnd(Options options) : options_(std::move(options)), devices_(*this) { BuildRouter(); }
+CMainWnd::CMainWnd(Options options) : options_(std::move(options)), devices_(*this), profiles_(*this) {
+    BuildRouter();
+}
 
 CMainWnd::~CMainWnd() {
     devices_.Shutdown();
@@ -203,6 +207,7 @@ void CMainWnd::BuildRouter() {
                                     if (CControlUI* field = page->FindSubControl("repeat_input_richedit"))
                                         field->SetText("");
                                 }, false});
+    profiles_.AddRoutes(router_);
     router_.Add("click", 2, Row{Match::Name, "device_select_prev", nullptr,
                                 act(&CMainWnd::SelectPreviousDevice), false});
     router_.Add("click", 2, Row{Match::Name, "device_select_next", nullptr, act(&CMainWnd::SelectNextDevice),
@@ -625,6 +630,7 @@ void CMainWnd::OnMainTimer(unsigned timer_id) {
             if (CControlUI* root = m_pm.GetRoot()) root->Invalidate();
             break;
         case kTimerTrayMenu: ShowTrayMenu(); break;
+        case ProfileActions::kTimerApply: profiles_.OnApplyTimer(); break;
         case kTimerGame:
             if (COrvaneUSBDevice* page = SelectedPage()) ApplyLightMode(*page, page->GetLightSettings().oldLedmode);
             break;

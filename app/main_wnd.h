@@ -23,6 +23,7 @@
 
 #include "app/device_hub.h"
 #include "app/notify_router.h"
+#include "app/profile_actions.h"
 #include "ui/tray_icon.h"
 #include "platform/settings_store.h"
 #include "ui/ui_rect.h"
@@ -76,7 +77,7 @@ public:
     static constexpr std::uintptr_t PBT_APMRESUMEAUTOMATIC = 18;
     static constexpr std::uintptr_t WA_INACTIVE = 0;
 
-    // Timers of the window.
+    // Timers of the window (1055, applying a chosen profile, is ProfileActions').
     static constexpr unsigned kTimerFit = 1011;
     static constexpr unsigned kTimerTrayMenu = 1032;
     static constexpr unsigned kTimerGame = 1066;
@@ -172,6 +173,7 @@ public:
     int ScreenHeight() const { return screen_height_; }
     int SelectedTabIndex() const { return selected_tab_; }
     const NotifyRouter& Router() const { return router_; }
+    ProfileActions& Profiles() { return profiles_; }
     // Where the taskbar is (the renderer tells; headless none unless set).
     void SetTaskbarRect(std::optional<UiRect> rect) { taskbar_ = rect; }
     // The profile new pages start with (the profile list keeps it).
@@ -219,6 +221,7 @@ private:
 
     Options options_;
     DeviceHub devices_;
+    ProfileActions profiles_;
     NotifyRouter router_;
     CTrayIcon tray_;
     SettingsStore settings_;

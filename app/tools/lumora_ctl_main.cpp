@@ -7,12 +7,16 @@
 //   modal ANSWER                  answer the open modal window (a control name, a result, or "close")
 //   sim COMMAND DEVICE ...        drive the emulated devices of a demo run (plug, unplug, event,
 //                                 fault, link, audio, dump, list)
+//   dialog file PATH|cancel       answer the next file dialog with PATH, or cancel it
+//   dialog colour RRGGBB|cancel   answer the next colour dialog with the colour, or cancel it
 // CONTROL is "name" or "scope:name" (scope "main" or a device page kind).
 // Output is plain text, one value per line. Exit status: 0 success, 1 no running
 // instance, 2 bad command line, 3 the instance refused or failed.
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,6 +64,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: lumora-ctl %.*s\n", static_cast<int>(command->usage.size()),
                      command->usage.data());
         return AutomationProtocol::kUsage;
+    }
+
+    // The instance has a working folder of its own: a relative path is made ours first.
+    if (args[0] == "dialog" && args[1] == "file" && args[2] != "cancel") {
+        std::error_code ec;
+        const std::filesystem::path absolute = std::filesystem::absolute(args[2], ec);
+        if (!ec) args[2] = absolute.string();
     }
 
     lumora::BusClient client;

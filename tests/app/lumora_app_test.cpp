@@ -78,7 +78,8 @@ TEST_F(AppTest, StartsTheMainWindowAndShutsDownInOrder) {
     const std::vector<std::string> expected = {
         "CCircleProgressUI", "CChartViewUI", "CWndUI", "CSelectPanelUI", "CDeviceKeyButtonUI",
         "CHandImgButtonUI", "CHandImgSelectButtonUI", "CRedioMacroButtonUI", "CAudioRecordUI",
-        "CUpdateInfoListItemUI", "CDeviceOptionUI", "CMpDevicePowerUI", "CComboEditContainerElementUI", "COrvaneUSBDevice",
+        "CUpdateInfoListItemUI", "CDeviceOptionUI", "CMpDevicePowerUI", "CComboEditContainerElementUI",
+        "CDeviceProfileUI", "COrvaneUSBDevice",
         "COrvaneMousePadDevice", "COrvaneHS6533Device"};
     EXPECT_EQ(CControlFactory::GetInstance().RegisteredNames(), expected);
     for (const auto& [name, create] : CControlFactory::CustomControlClasses())
