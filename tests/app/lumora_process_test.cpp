@@ -4,6 +4,7 @@
 
 #include "platform/bus_frame.h"
 #include "platform/paths.h"
+#include "profiles/json_file.h"
 #include "tests/platform/temp_folder.h"
 #include "tests/update/local_http_server.h"
 
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <set>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
@@ -339,6 +341,76 @@ TEST_F(ProcessTest, DemoDevicesComeAndGoWithLumoraCtlSim) {
     const ToolRun dump = Ctl({"sim", "dump", "mouse"});
     EXPECT_EQ(dump.exitCode, 0) << dump.err;
     EXPECT_NE(dump.out.find("0x221c"), std::string::npos) << dump.out;
+
+    ASSERT_EQ(kill(demo, SIGTERM), 0);
+    EXPECT_EQ(WaitExit(demo), 0) << ReadFile(temp_ / "demo.err");
+}
+
+TEST_F(ProcessTest, ProfilesAreMadeRenamedExportedImportedAndAppliedByAScript) {
+    const pid_t demo = StartInstance("demo", Bin("lumora"), {"--headless", "--demo"});
+    const auto deadline = std::chrono::steady_clock::now() + kWait;
+    while (TabLine(Ctl({"tree"}).out, "Keyboard").find("hidden") != std::string::npos &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(20ms);
+    const std::filesystem::path folder = temp_ / "data" / "Halvek Trine Keyboard" / "keyboard";
+    auto list = [&] { return CJsonFile::ReadJson(folder / "ProfileList.ini"); };
+    auto profile = [&](const Json::Value& element) {
+        return CJsonFile::ReadJson(folder / (element["profileUUID"].asString() + ".Json"));
+    };
+    auto ctl = [&](const std::vector<std::string>& args) {
+        const ToolRun run = Ctl(args);
+        EXPECT_EQ(run.exitCode, 0) << args[0] << " " << args[1] << ": " << run.err;
+        return run;
+    };
+
+    ctl({"notify", "click", "keyboard:device_add_btn"});
+    ctl({"notify", "textchanged", "keyboard:device_profile_name_edit", "Gaming"});
+    ctl({"notify", "click", "keyboard:device_profile_edit_save_btn"});
+    const std::filesystem::path exported = temp_ / "Gaming.json";
+    ctl({"dialog", "file", exported.string()});
+    ctl({"notify", "click", "keyboard:device_export_btn"});
+    const std::filesystem::path imported = temp_ / "Tournament.json";
+    std::filesystem::copy_file(exported, imported);
+    ctl({"dialog", "file", imported.string()});
+    ctl({"notify", "click", "keyboard:device_import_btn"});
+    ctl({"notify", "itemselect", "keyboard:device_profile_combo", "2"});
+
+    // The list: three profiles in order, the imported one applied 400 ms after it was chosen.
+    Json::Value document = list();
+    const auto applied = std::chrono::steady_clock::now() + kWait;
+    while (document["profileselect"] != 2 && std::chrono::steady_clock::now() < applied) {
+        std::this_thread::sleep_for(20ms);
+        document = list();
+    }
+    EXPECT_EQ(document["profileselect"], 2);
+    const Json::Value& profiles = document["profilelist"];
+    ASSERT_EQ(profiles.size(), 3u) << document.toStyledString();
+    const char* names[] = {"Gaming", "profile2", "Tournament"};
+    std::set<std::string> ids;
+    for (Json::ArrayIndex i = 0; i < profiles.size(); ++i) {
+        const Json::Value& element = profiles[i];
+        EXPECT_EQ(element["profilename"], names[i]);
+        EXPECT_EQ(element["profileislink"], 0);
+        EXPECT_EQ(element["profilelinkmame"], "");
+        const std::string id = element["profileUUID"].asString();
+        ids.insert(id);
+        const Json::Value file = profile(element);
+        EXPECT_EQ(file["profilename"], names[i]) << id;
+        EXPECT_EQ(file["profileUUID"], id);
+        EXPECT_TRUE(file["Device"][0].isObject()) << id;
+    }
+    EXPECT_EQ(ids.size(), 3u);
+    // The export is the profile's document; the import a copy of it under its title.
+    EXPECT_EQ(CJsonFile::ReadJson(exported), profile(profiles[0]));
+    EXPECT_EQ(profile(profiles[2])["Device"], profile(profiles[0])["Device"]);
+    // Nothing else in the folder.
+    std::set<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) files.insert(entry.path().filename());
+    std::set<std::string> expected = {"ProfileList.ini"};
+    for (const std::string& id : ids) expected.insert(id + ".Json");
+    EXPECT_EQ(files, expected);
+    EXPECT_TRUE(WaitForText(temp_ / "demo.err",
+                            "keyboard page: profile 2 (" + profiles[2]["profileUUID"].asString() + ") applied"));
 
     ASSERT_EQ(kill(demo, SIGTERM), 0);
     EXPECT_EQ(WaitExit(demo), 0) << ReadFile(temp_ / "demo.err");

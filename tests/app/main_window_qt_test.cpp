@@ -1,9 +1,12 @@
 // The real main window drawn by Qt on its offscreen platform with every emulated
 // device: a screenshot is saved under the build folder and checked.
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QColor>
+#include <QComboBox>
 #include <QImage>
+#include <QLineEdit>
 #include <QTest>
 #include <QWidget>
 
@@ -13,9 +16,12 @@
 #include "app/device_hub.h"
 #include "devices/device_option_ui.h"
 #include "devices/orvane_usb_device.h"
+#include "profiles/device_profile_ui.h"
 #include "tests/app/app_test_support.h"
 #include "tests/update/local_http_server.h"
 #include "ui/device_key_button_ui.h"
+#include "ui/qt/qt_combo_widget.h"
+#include "ui/qt/qt_edit_widget.h"
 #include "ui/qt/qt_renderer.h"
 #include "update/set_wnd.h"
 #include "update/update_info_list_item_ui.h"
@@ -36,6 +42,10 @@ protected:
         if (app_) app_->Shutdown();
         renderer_.reset();
         AppFixture::TearDown();
+    }
+    void PumpFor(std::chrono::milliseconds time) {
+        const auto until = std::chrono::steady_clock::now() + time;
+        PumpUntil([&] { return std::chrono::steady_clock::now() >= until; });
     }
     int VisibleTabs() {
         int visible = 0;
@@ -172,6 +182,90 @@ TEST_F(MainWindowQtTest, SettingsWindowShowsTheOfferedUpdateInTheProgramsLook) {
     CWindowWnd::SetModalResponder(nullptr);
     EXPECT_TRUE(shown);
     EXPECT_EQ(Main().SettingsWindow(), nullptr);
+}
+
+TEST_F(MainWindowQtTest, TheProfilePanelIsUsedWithTheMouse) {
+    LumoraApp::Options options;
+    options.demoDevices = std::vector<std::string>{"keyboard"};
+    options.demoPacing = false;
+    options.installRenderer = [&](MessageLoop& loop) { renderer_ = QtRenderer::Install(argc_, argv_, loop); };
+    Start(options);
+    ASSERT_TRUE(renderer_);
+    ASSERT_TRUE(PumpUntil([&] { return VisibleTabs() == 1; }));
+    COrvaneUSBDevice* keyboard = Main().FindPage("keyboard");
+    ASSERT_NE(keyboard, nullptr);
+    CDeviceProfileUI* panel = keyboard->ProfilePanel();
+    ASSERT_NE(panel, nullptr);
+    auto widget = [&](std::string_view name) {
+        CControlUI* control = panel->FindSubControl(name);
+        QWidget* w = control ? renderer_->WidgetFor(*control) : nullptr;
+        EXPECT_TRUE(w && w->isVisible()) << name;
+        return w;
+    };
+    auto click = [&](std::string_view name) {
+        if (QWidget* w = widget(name)) QTest::mouseClick(w, Qt::LeftButton);
+    };
+
+    // The window is fitted 100 ms after it starts; clicks go where the buttons are after that.
+    PumpFor(std::chrono::milliseconds(300));
+
+    // A new profile, then its name typed and saved.
+    click("device_add_btn");
+    ASSERT_TRUE(PumpUntil([&] { return panel->List().Count() == 2; }));
+    auto* edit = dynamic_cast<QtEditWidget*>(widget("device_profile_name_edit"));
+    ASSERT_NE(edit, nullptr);
+    auto* line = qobject_cast<QLineEdit*>(edit->Editor());
+    ASSERT_NE(line, nullptr);
+    QTest::mouseClick(line, Qt::LeftButton);
+    line->selectAll();
+    QTest::keyClicks(line, "Gaming");
+    click("device_profile_edit_save_btn");
+    ASSERT_TRUE(PumpUntil([&] { return panel->List().entries[0].name == "Gaming"; }));
+
+    // The second profile picked from the list is applied to the page.
+    auto* combo = dynamic_cast<QtComboWidget*>(widget("device_profile_combo"));
+    ASSERT_NE(combo, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return combo->Box()->count() == 2 && combo->Box()->itemText(0) == "Gaming"; }));
+    QTest::mouseClick(combo->Box(), Qt::LeftButton);
+    QAbstractItemView* view = combo->Box()->view();
+    ASSERT_TRUE(PumpUntil([&] { return view->isVisible(); }));
+    // A list that has just opened takes no click for a double-click interval, as on a desktop.
+    PumpFor(std::chrono::milliseconds(QApplication::doubleClickInterval() + 100));
+    const QRect second = view->visualRect(view->model()->index(1, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, second.center());
+    const std::string id = panel->List().entries[1].id;
+    ASSERT_TRUE(PumpUntil([&] { return keyboard->ProfileName() == id; }));
+    EXPECT_EQ(panel->GetSelectedIndex(), 1);
+    EXPECT_EQ(combo->Box()->currentText(), "profile2");
+
+    // The operations fold away and come back.
+    click("profile_fun_spread_btn");
+    ASSERT_TRUE(PumpUntil([&] { return !renderer_->WidgetFor(*panel->FindSubControl("device_add_btn"))->isVisible(); }));
+    click("profile_fun_spread_btn");
+    ASSERT_TRUE(PumpUntil([&] { return renderer_->WidgetFor(*panel->FindSubControl("device_add_btn"))->isVisible(); }));
+    // The pointer tab of a keyboard is not there; its macro tab switches the function page.
+    CControlUI* pointer = panel->FindSubControl("cursor_Op_tab");
+    EXPECT_FALSE(renderer_->WidgetFor(*pointer) && renderer_->WidgetFor(*pointer)->isVisible());
+    click("macro_Op_tab");
+    ASSERT_TRUE(PumpUntil([&] { return keyboard->GetFunctionPage() == 3; }));
+
+    const QImage shot = renderer_->Grab(Main());
+    ASSERT_FALSE(shot.isNull());
+    std::filesystem::create_directories("screenshots");
+    ASSERT_TRUE(shot.save("screenshots/profile_panel.png"));
+    // The whole panel lies inside the window, below the picture, with its texts drawn.
+    QWidget* area = widget("device_profile_combo")->parentWidget();
+    const QRect inWindow(renderer_->WidgetFor(*panel)->mapTo(area->window(), QPoint(0, 0)),
+                         renderer_->WidgetFor(*panel)->size());
+    EXPECT_TRUE(area->window()->rect().contains(inWindow)) << inWindow.x() << "," << inWindow.y();
+    const qreal scale = shot.devicePixelRatio();
+    QWidget* button = widget("device_add_btn");
+    const QPoint origin = button->mapTo(button->window(), QPoint(0, 0));
+    std::set<QRgb> colours;
+    for (int y = 0; y < button->height(); ++y)
+        for (int x = 0; x < button->width(); ++x)
+            colours.insert(shot.pixel(static_cast<int>((origin.x() + x) * scale), static_cast<int>((origin.y() + y) * scale)));
+    EXPECT_GT(colours.size(), 3u) << "the button shows no text";
 }
 
 }  // namespace
