@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the JSON reader and, as a profile, default profile, light
 // configuration and light file, to every section getter and setter of the four profile
-// classes. Besides sanitizer reports it traps when a saved profile does not read back.
+// classes, and as a profile list to its reader and naming rules. Besides sanitizer reports
+// it traps when a saved profile or a written list does not read back.
 
 #include "platform/logger.h"
 #include "profiles/hs6533_profiledata.h"
@@ -9,6 +10,7 @@
 #include "profiles/keyboard_profiledata.h"
 #include "profiles/label_for_key_function.h"
 #include "profiles/mouse_profiledata.h"
+#include "profiles/profile_list.h"
 
 #include <unistd.h>
 
@@ -71,6 +73,24 @@ struct Params {
     }
 };
 
+// A list as read: a selection in range, and the same list again once written.
+void CheckList(const Json::Value& document) {
+    const ProfileList list = ProfileList::FromDocument(document);
+    if (!list.Empty() && (list.select < 0 || list.select >= list.Count())) __builtin_trap();
+    const ProfileList again = ProfileList::FromDocument(list.ToDocument());
+    if (again.Count() != list.Count() || again.select != list.select) __builtin_trap();
+    for (int i = 0; i < list.Count(); ++i) {
+        const auto& a = list.entries[static_cast<std::size_t>(i)];
+        const auto& b = again.entries[static_cast<std::size_t>(i)];
+        if (a.name != b.name || a.id != b.id) __builtin_trap();
+    }
+    if (list.HasName(list.NewProfileName())) __builtin_trap();
+    if (!list.Empty()) {
+        const std::string& name = list.entries[0].name;
+        if (list.HasName(list.CopyName(name)) || list.HasName(list.ImportName(name))) __builtin_trap();
+    }
+}
+
 void CheckSaved(const std::filesystem::path& path) {
     Json::Value doc = CJsonFile::ReadJson(path);
     if (!doc.isObject() || !doc["Device"].isArray()) __builtin_trap();
@@ -113,6 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     // The reader and writer alone: whatever parses must read back the same after writing.
     Json::Value parsed = CJsonFile::ParseJson(text);
     if (!parsed.isNull() && CJsonFile::ParseJson(CJsonFile::StyledText(parsed)) != parsed) __builtin_trap();
+    CheckList(parsed);
 
     const auto& dir = Folder();
     const auto profile = dir / "p.Json";
