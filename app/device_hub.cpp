@@ -368,7 +368,7 @@ void DeviceHub::CloseDeviceInterface(size_t slot) {
             DeviceTransport& transport = page->CommandTransport();
             HidDevice& record = transport.Secondary();
             if (record.IsOpen() && record.Path() == path) {
-                record.Abort();
+                record.Cancel();
                 std::lock_guard io(transport.IoLock());
                 record.Close();
             }
@@ -428,7 +428,7 @@ void DeviceHub::SwitchConnection(size_t slot) {
     const bool was_open = transport.Opened();
     bool opened = false;
     transport.SetOpened(false);
-    record.Abort();
+    record.Cancel();
     {
         std::lock_guard io(transport.IoLock());
         record.Close();

@@ -307,8 +307,20 @@ std::shared_ptr<HidConnection> HidDevice::StopTransfers(bool take_connection) {
 
 void HidDevice::Abort() { StopTransfers(false); }
 
+void HidDevice::Cancel() {
+    {
+        std::lock_guard lock(state_mutex_);
+        cancelled_ = true;
+    }
+    StopTransfers(false);
+}
+
 void HidDevice::Close() {
     std::shared_ptr<HidConnection> closing = StopTransfers(true);
+    {
+        std::lock_guard lock(state_mutex_);
+        cancelled_ = false;  // nothing left to refuse: a closed record has no transfers
+    }
     if (closing) {
         HidShareTable::Instance().Release(share_node_, open_write_, open_exclusive_);
         share_node_.clear();
@@ -320,7 +332,7 @@ void HidDevice::Close() {
 std::shared_ptr<HidConnection> HidDevice::BeginTransfer() {
     std::unique_lock lock(state_mutex_);
     idle_.wait(lock, [this] { return !aborting_; });
-    if (!connection_) return nullptr;
+    if (!connection_ || cancelled_) return nullptr;
     ++active_transfers_;
     return connection_;
 }

@@ -2,9 +2,9 @@
 // One HID interface in use: the enumerator (path list) and the open interface with
 // its capabilities, report buffers and time-limited, abortable reads and writes.
 //
-// Threads: one thread reads and one thread writes a record at a time; Open, Close
-// and Abort may come from any thread while a transfer waits: the transfer returns 0
-// at once, and Close waits until it has left before the node is closed.
+// Threads: one thread reads and one thread writes a record at a time; Open, Close,
+// Abort and Cancel may come from any thread while a transfer waits: the transfer
+// returns 0 at once, and Close waits until it has left before the node is closed.
 
 #include <atomic>
 #include <condition_variable>
@@ -41,6 +41,9 @@ public:
     void Close();
     // Interrupts a read or write waiting right now; no effect on later ones.
     void Abort();
+    // Interrupts the transfers under way and refuses every later one until the record is
+    // closed or opened again: a transfer about to start cannot slip past a closing owner.
+    void Cancel();
     bool IsOpen() const;
 
     // 1 when a report was read (zero-padded to the input report length), 0 otherwise.
@@ -101,6 +104,7 @@ private:
     std::shared_ptr<HidConnection> connection_;  // guarded by state_mutex_
     int active_transfers_ = 0;                   // guarded by state_mutex_
     bool aborting_ = false;                      // guarded by state_mutex_
+    bool cancelled_ = false;                     // guarded by state_mutex_
     int abort_fd_ = -1;                          // eventfd; readable while an abort is pending
 
     std::string path_;

@@ -34,10 +34,12 @@ bool DeviceTransport::Open(std::string_view path, bool wireless) {
 }
 
 void DeviceTransport::Close() {
+    // A transaction waiting for a reply holds the I/O lock: interrupt it rather than wait
+    // out its time-out. The cancel also refuses a transfer that passed its opened check
+    // just now and has not begun yet, so it comes before opened is cleared.
+    primary_.Cancel();
+    secondary_.Cancel();
     opened_ = false;
-    // A transaction waiting for a reply holds the I/O lock: interrupt it rather than wait out its time-out.
-    primary_.Abort();
-    secondary_.Abort();
     std::lock_guard io(io_lock_);
     primary_.Close();
     secondary_.Close();

@@ -50,7 +50,8 @@ public:
     // Opens the record for the path (secondary when wireless) for reading and writing,
     // sets the mode and the opened flag; false when the interface could not be opened.
     bool Open(std::string_view path, bool wireless);
-    // Clears opened (commands return 0 from then on), interrupts a waiting transfer and closes both records.
+    // Clears opened (commands return 0 from then on), interrupts the transfers under way,
+    // refuses those about to start, and closes both records.
     void Close();
 
     void SetTransportMode(int mode);

@@ -289,6 +289,38 @@ TEST_F(TransportTest, CloseInterruptsAWaitingTransaction) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, 4s);
 }
 
+// A transaction that has passed its opened check holds the I/O lock and is about to
+// read its reply when Close comes: the read must not begin, whatever the reply does.
+TEST_F(TransportTest, CloseRefusesATransferThatIsAboutToStart) {
+    auto t_owner = std::make_unique<DeviceTransport>();
+    DeviceTransport& t = *t_owner;
+    ASSERT_TRUE(t.Open(wired_path_, false));
+    uint8_t request[64] = {DeviceTransport::kReportId, 0, 0, 0x01};
+    DeviceTransport::Seal(request);
+    std::unique_lock io(t.IoLock());
+    ASSERT_EQ(t.Primary().Write(request, sizeof request, nullptr, 1000), 1);
+    auto replied = [&] {
+        for (const auto& r : device_->Recording())
+            if (r.direction == 'R') return true;
+        return false;
+    };
+    for (int i = 0; i < 5000 && !replied(); ++i) std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(replied());
+    std::thread closer([&] { t.Close(); });
+    while (t.Opened()) std::this_thread::yield();
+    std::this_thread::sleep_for(20ms);  // whatever Close interrupts at once has been interrupted
+    uint8_t reply[64];
+    uint32_t got = 99;
+    EXPECT_EQ(t.Primary().Read(reply, sizeof reply, &got, 1000), 0);
+    EXPECT_EQ(got, 0u);
+    io.unlock();
+    closer.join();
+    EXPECT_FALSE(t.Primary().IsOpen());
+    // A closed and reopened record is not left cancelled.
+    ASSERT_TRUE(t.Open(wired_path_, false));
+    EXPECT_EQ(t.BeginConfig(), DeviceTransport::kSuccess);
+}
+
 TEST_F(TransportTest, CommandsFramesAndStatusFromSeveralThreads) {
     auto t_owner = std::make_unique<DeviceTransport>();
     DeviceTransport& t = *t_owner;
