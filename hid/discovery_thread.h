@@ -3,9 +3,14 @@
 // they go: every 100 ms it enumerates (only while some slot is free), claims matching
 // interfaces, and probes every claimed path. It reports to the main window through a
 // sink whose calls block until the UI thread has handled them.
+//
+// A claimed interface counts as present while the very connection it was claimed for is
+// there (HidBackend::Instance) and no record has seen it hang up (HidHangUps): a device
+// plugged out and in again between two probes is removed and then claimed afresh.
 
 #include <atomic>
 #include <chrono>
+#include <string>
 
 #include "hid/interface_slots.h"
 #include "platform/worker_thread.h"
@@ -21,6 +26,9 @@ public:
     virtual void DeviceRemoved(size_t slot) = 0;
     // Once per run, after the first complete pass.
     virtual void FirstPassDone() = 0;
+    // A supported interface is there, but the user may not open it. Once per path, until
+    // the path disappears or another connection stands behind it.
+    virtual void AccessDenied(const std::string& path) = 0;
 };
 
 class DiscoveryThread {

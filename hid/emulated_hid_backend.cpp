@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "hid/emulated_hello.h"
 #include "hid/hid_path.h"
@@ -64,10 +65,18 @@ bool EmulatedHidBackend::Enumerate(std::vector<std::string>& paths) {
     return true;
 }
 
-std::unique_ptr<HidConnection> EmulatedHidBackend::Open(std::string_view path, bool read, bool write) {
+std::unique_ptr<HidConnection> EmulatedHidBackend::Open(std::string_view path, bool read, bool write, int* error) {
+    if (error) *error = ENODEV;
     if (!read && !write) return nullptr;
     auto endpoint = Find(path);
-    if (!endpoint || (write && !endpoint->Writable())) return nullptr;
+    if (!endpoint) return nullptr;
+    if ((write && !endpoint->Writable()) || (read && !endpoint->Readable())) {
+        if (error) *error = EACCES;  // as a node the user may not open that way
+        return nullptr;
+    }
+    // Taken before connecting: a re-plug in between leaves the older name, which the
+    // next presence probe then finds changed.
+    const std::string instance = Instance(path);
     const int fd = endpoint->Connect();
     if (fd < 0) return nullptr;
     // The hello arrives first, exactly as the device describes itself.
@@ -83,8 +92,19 @@ std::unique_ptr<HidConnection> EmulatedHidBackend::Open(std::string_view path, b
         ::close(fd);
         return nullptr;
     }
+    hello->identity.instance = instance;
+    if (error) *error = 0;
     return std::make_unique<HidConnection>(fd, std::string(NodeOf(path)), std::move(hello->identity),
                                            std::move(hello->descriptor));
+}
+
+std::string EmulatedHidBackend::InstanceOf(const EmulatedHidEndpoint& endpoint) {
+    return endpoint.Node() + "@" + std::to_string(endpoint.Generation());
+}
+
+std::string EmulatedHidBackend::Instance(std::string_view path) {
+    auto endpoint = Find(path);
+    return endpoint && endpoint->Plugged() ? InstanceOf(*endpoint) : std::string();
 }
 
 bool EmulatedHidBackend::IsPresent(std::string_view path) {

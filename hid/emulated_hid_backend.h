@@ -18,11 +18,14 @@ public:
 
     bool Owns(std::string_view path) const override;
     bool Enumerate(std::vector<std::string>& paths) override;
-    std::unique_ptr<HidConnection> Open(std::string_view path, bool read, bool write) override;
+    std::unique_ptr<HidConnection> Open(std::string_view path, bool read, bool write, int* error) override;
     bool IsPresent(std::string_view path) override;
+    // "<node>@<plug generation>" while plugged.
+    std::string Instance(std::string_view path) override;
 
 private:
     std::shared_ptr<EmulatedHidEndpoint> Find(std::string_view path) const;
+    static std::string InstanceOf(const EmulatedHidEndpoint& endpoint);
 
     mutable std::mutex mutex_;
     std::vector<std::shared_ptr<EmulatedHidEndpoint>> endpoints_;

@@ -19,8 +19,14 @@ public:
     // A new channel, or -1 while the device is unplugged.
     virtual int Connect() = 0;
     virtual bool Plugged() const = 0;
-    // Some interfaces refuse writers (as a node the user may only read would).
+    // Numbers the current plug-in of the device, never the same twice in the process: a
+    // channel of an earlier plug-in belongs to a connection that is gone, even though the
+    // node name is the same.
+    virtual uint64_t Generation() const = 0;
+    // Some interfaces refuse writers (as a node the user may only read would), or even
+    // readers (as a node the user may not open at all).
     virtual bool Writable() const { return true; }
+    virtual bool Readable() const { return true; }
 };
 
 }  // namespace lumora

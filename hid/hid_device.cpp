@@ -10,6 +10,7 @@
 #include <ctime>
 
 #include "hid/hid_backends.h"
+#include "hid/hid_hang_ups.h"
 #include "hid/hid_path.h"
 #include "hid/hid_share_table.h"
 #include "hid/hid_trace.h"
@@ -21,6 +22,12 @@ namespace {
 // The raw read buffer is sized for the longest report the node may deliver.
 constexpr size_t kMaxRawReport = ReportDescriptor::kMaxReportBits / 8 + 1;
 constexpr uint32_t kMaxDataElements = 4096;
+
+// What a node answers once its device is gone: hidraw says EIO or ENODEV, a socket
+// channel whose far end closed says EPIPE or ECONNRESET.
+bool IsHangUpError(int error) {
+    return error == EIO || error == ENODEV || error == EPIPE || error == ECONNRESET || error == ENOTCONN;
+}
 
 long ElapsedMs(const timespec& start) {
     timespec now{};
@@ -145,9 +152,29 @@ bool HidDevice::IsOpen() const {
     return connection_ != nullptr;
 }
 
-bool HidDevice::IsPathPresent(std::string_view path) {
+bool HidDevice::IsPathPresent(std::string_view path, const std::string& instance) {
     auto backend = HidBackends::For(path);
-    return backend && backend->IsPresent(path);
+    if (!backend || !backend->IsPresent(path)) return false;
+    return instance.empty() || backend->Instance(path) == instance;
+}
+
+bool HidDevice::IsAccessDenied(int open_error) { return open_error == EACCES || open_error == EPERM; }
+
+std::string HidDevice::PathInstance(std::string_view path) {
+    auto backend = HidBackends::For(path);
+    return backend ? backend->Instance(path) : std::string();
+}
+
+bool HidDevice::HungUp() const {
+    std::lock_guard lock(state_mutex_);
+    return connection_ && connection_->HungUp();
+}
+
+void HidDevice::NoteHangUp(HidConnection& connection) {
+    if (connection.HungUp()) return;
+    connection.MarkHungUp();
+    HidHangUps::Report(connection.Identity().instance);
+    LOG_INFO("hid", "%s hung up", path_.c_str());
 }
 
 bool HidDevice::Open(std::string_view path, bool read, bool write, bool overlapped, bool exclusive) {
@@ -158,21 +185,30 @@ bool HidDevice::Open(std::string_view path, bool read, bool write, bool overlapp
     open_overlapped_ = overlapped;
     open_exclusive_ = exclusive;
     path_.assign(path);
-    if (abort_fd_ < 0) return false;
+    open_error_ = ENODEV;
+    if (abort_fd_ < 0) {
+        open_error_ = EMFILE;
+        return false;
+    }
 
     auto backend = HidBackends::For(path);
     if (!backend) return false;
     const std::string node(path.substr(0, path.find('#')));
     if (!HidShareTable::Instance().Acquire(node, write, exclusive)) {
         LOG_DEBUG("hid", "%s is in exclusive use", node.c_str());
+        open_error_ = EBUSY;
         return false;
     }
-    std::unique_ptr<HidConnection> connection = backend->Open(path, read, write);
+    int error = 0;
+    std::unique_ptr<HidConnection> connection = backend->Open(path, read, write, &error);
     if (!connection || !LoadCapabilities(*connection)) {
         HidShareTable::Instance().Release(node, write, exclusive);
         ClearCapabilities();
+        open_error_ = connection ? EINVAL : (error != 0 ? error : ENODEV);
         return false;
     }
+    open_error_ = 0;
+    instance_ = connection->Identity().instance;
     share_node_ = node;
     std::lock_guard lock(state_mutex_);
     connection_ = std::move(connection);
@@ -280,6 +316,7 @@ void HidDevice::ClearCapabilities() {
     caps_ = HidCaps{};
     attributes_ = HidAttributes{};
     preparsed_ = HidCollectionInfo{};
+    instance_.clear();
     interface_number_ = 0;
     collection_number_ = 0;
 }
@@ -379,12 +416,17 @@ int HidDevice::Read(uint8_t* buffer, uint32_t length, uint32_t* bytes_read, uint
         for (;;) {
             short revents = 0;
             if (!WaitReady(connection->Fd(), POLLIN, timeout_ms, start, &revents)) break;
-            if (!(revents & POLLIN)) break;  // hang-up or error: the device is gone
+            if (!(revents & POLLIN)) {
+                // Hang-up or error with nothing left to read: the device is gone.
+                NoteHangUp(*connection);
+                break;
+            }
             // Numbered reports arrive with their ID; unnumbered ones get the 0 ID byte Windows shows.
             uint8_t* raw = uses_report_ids_ ? read_scratch_.data() : read_scratch_.data() + 1;
             read_scratch_[0] = 0;
             const ssize_t n = ::read(connection->Fd(), raw, kMaxRawReport);
             if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+            if (n == 0 || (n < 0 && IsHangUpError(errno))) NoteHangUp(*connection);
             if (n <= 0) break;
             const size_t got = static_cast<size_t>(n) + (uses_report_ids_ ? 0 : 1);
             HidTrace::Record(path_, 'R', read_scratch_.data(), got);
@@ -422,9 +464,13 @@ int HidDevice::Write(const uint8_t* buffer, uint32_t length, uint32_t* bytes_wri
         for (;;) {
             short revents = 0;
             if (!WaitReady(connection->Fd(), POLLOUT, timeout_ms, start, &revents)) break;
-            if (!(revents & POLLOUT)) break;
+            if (!(revents & POLLOUT)) {
+                NoteHangUp(*connection);
+                break;
+            }
             const ssize_t n = ::write(connection->Fd(), buffer, length);
             if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+            if (n < 0 && IsHangUpError(errno)) NoteHangUp(*connection);
             if (n == static_cast<ssize_t>(length)) {
                 HidTrace::Record(path_, 'W', buffer, length);
                 if (bytes_written) *bytes_written = length;

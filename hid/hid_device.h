@@ -38,6 +38,11 @@ public:
     uint32_t PathCount() const { return static_cast<uint32_t>(paths_.size()); }
 
     bool Open(std::string_view path, bool read, bool write, bool overlapped, bool exclusive);
+    // Why the last Open failed, as an errno value (EACCES: the user may not open the node
+    // with that access; EBUSY: another record of ours holds it exclusively); 0 after success.
+    int OpenError() const { return open_error_; }
+    // An open that failed for this reason fails again until the device is plugged in anew.
+    static bool IsAccessDenied(int open_error);
     void Close();
     // Interrupts a read or write waiting right now; no effect on later ones.
     void Abort();
@@ -57,8 +62,17 @@ public:
     // Same, for this record's own data array of the type.
     bool UnpackReport(const uint8_t* report, uint32_t length, HidReportType type);
 
-    // The path still leads to the same present device (discovery's probe).
-    static bool IsPathPresent(std::string_view path);
+    // The path still leads to the same present device (discovery's probe); with an
+    // instance, also to that very connection of it.
+    static bool IsPathPresent(std::string_view path, const std::string& instance = {});
+    // The connection behind the path right now (HidBackend::Instance); empty when none.
+    static std::string PathInstance(std::string_view path);
+
+    // The device hung up under a transfer of this record (it is gone, whatever its path
+    // says); cleared by the next Open or Close. The hang-up is also reported to HidHangUps.
+    bool HungUp() const;
+    // The connection this record opened (HidBackend::Instance); empty when closed.
+    const std::string& Instance() const { return instance_; }
 
     const std::string& Path() const { return path_; }
     const HidCaps& Caps() const { return caps_; }
@@ -90,6 +104,7 @@ private:
     void EndTransfer();
     // Waits for the fd or the abort signal; true when the fd is ready.
     bool WaitReady(int fd, short events, uint32_t timeout_ms, const struct timespec& start, short* revents);
+    void NoteHangUp(HidConnection& connection);
 
     std::vector<std::string> paths_;
     uint32_t cursor_ = 0;
@@ -108,6 +123,8 @@ private:
     int abort_fd_ = -1;                          // eventfd; readable while an abort is pending
 
     std::string path_;
+    std::string instance_;
+    int open_error_ = 0;
     std::string share_node_;
     HidCaps caps_{};
     HidAttributes attributes_{};

@@ -90,6 +90,8 @@ struct HidIdentity {
     uint16_t version_number = 0;
     int interface_number = -1;  // -1 when unknown
     std::string name;
+    // This connection of the device (HidBackend::Instance); empty when the backend cannot tell.
+    std::string instance;
 };
 
 }  // namespace lumora

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -133,14 +134,17 @@ bool HidrawBackend::Enumerate(std::vector<std::string>& paths) {
     return true;
 }
 
-std::unique_ptr<HidConnection> HidrawBackend::Open(std::string_view path, bool read, bool write) {
+std::unique_ptr<HidConnection> HidrawBackend::Open(std::string_view path, bool read, bool write, int* error) {
+    if (error) *error = ENODEV;
     const std::string name = NodeNameOf(path, dev_root_);
     if (name.empty() || (!read && !write)) return nullptr;
     const std::string node = dev_root_ + "/" + name;
     const int mode = read && write ? O_RDWR : (write ? O_WRONLY : O_RDONLY);
     const int fd = ::open(node.c_str(), mode | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        LOG_DEBUG("hid", "open %s failed: errno %d", node.c_str(), errno);
+        const int reason = errno;
+        LOG_DEBUG("hid", "open %s failed: errno %d", node.c_str(), reason);
+        if (error) *error = reason;
         return nullptr;
     }
     HidIdentity identity;
@@ -171,7 +175,17 @@ std::unique_ptr<HidConnection> HidrawBackend::Open(std::string_view path, bool r
         return nullptr;
     }
     if (identity.interface_number < 0) identity.interface_number = PathInterfaceNumber(path);
+    identity.instance = Instance(path);
+    if (error) *error = 0;
     return std::make_unique<HidConnection>(fd, node, std::move(identity), std::move(descriptor));
+}
+
+std::string HidrawBackend::Instance(std::string_view path) {
+    const std::string name = NodeNameOf(path, dev_root_);
+    if (name.empty()) return {};
+    std::error_code ec;
+    const fs::path device = fs::canonical(fs::path(sysfs_root_) / name / "device", ec);
+    return ec ? std::string() : device.filename().string();
 }
 
 bool HidrawBackend::IsPresent(std::string_view path) {

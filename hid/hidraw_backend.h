@@ -14,8 +14,11 @@ public:
 
     bool Owns(std::string_view path) const override;
     bool Enumerate(std::vector<std::string>& paths) override;
-    std::unique_ptr<HidConnection> Open(std::string_view path, bool read, bool write) override;
+    std::unique_ptr<HidConnection> Open(std::string_view path, bool read, bool write, int* error) override;
     bool IsPresent(std::string_view path) override;
+    // The HID device's sysfs name behind hidrawN/device ("0003:320F:5055.0012"): its
+    // counter is new for every connection, even when the node number is reused.
+    std::string Instance(std::string_view path) override;
 
     struct NodeInfo {
         HidIdentity identity;

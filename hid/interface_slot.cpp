@@ -1,5 +1,7 @@
 #include "hid/interface_slot.h"
 
+#include "hid/hid_path.h"
+
 namespace lumora {
 
 const std::array<InterfaceSlot, kSupportedInterfaceCount>& SupportedInterfaces() {
@@ -17,6 +19,13 @@ const std::array<InterfaceSlot, kSupportedInterfaceCount>& SupportedInterfaces()
         {0x0C76, 0x1630, 3, 0, kKindHeadset, kCommandInterface, 0, 0x000C, 0x01, 0, 0, {}},
     }};
     return table;
+}
+
+uint16_t DeviceKindOfPath(std::string_view path) {
+    const uint16_t vendor = PathVendorId(path), product = PathProductId(path);
+    for (const InterfaceSlot& row : SupportedInterfaces())
+        if (row.vendorId == vendor && row.productId == product) return row.deviceKind;
+    return 0;
 }
 
 }  // namespace lumora

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace lumora {
 
@@ -47,5 +48,9 @@ constexpr size_t kSupportedInterfaceCount = 11;
 
 // The interfaces the program serves, in slot order.
 const std::array<InterfaceSlot, kSupportedInterfaceCount>& SupportedInterfaces();
+
+// The device kind of the interface a path names, by its vendor and product IDs (a cable
+// and its receiver differ there); 0 for a device we do not serve.
+uint16_t DeviceKindOfPath(std::string_view path);
 
 }  // namespace lumora

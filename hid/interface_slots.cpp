@@ -1,10 +1,13 @@
 #include "hid/interface_slots.h"
 
+#include <algorithm>
+
 namespace lumora {
 
 InterfaceSlots::InterfaceSlots() {
     const auto& table = SupportedInterfaces();
     slots_.assign(table.begin(), table.end());
+    instances_.resize(slots_.size());
 }
 
 size_t InterfaceSlots::Count() const {
@@ -39,7 +42,8 @@ bool InterfaceSlots::Wanted(uint16_t vendor, uint16_t product, uint16_t interfac
     return false;
 }
 
-std::optional<size_t> InterfaceSlots::Claim(const InterfaceSlot& identity, const std::string& path) {
+std::optional<size_t> InterfaceSlots::Claim(const InterfaceSlot& identity, const std::string& path,
+                                            const std::string& instance) {
     // Kind and role come from the table row with these six values.
     InterfaceSlot wanted = identity;
     bool known = false;
@@ -60,17 +64,18 @@ std::optional<size_t> InterfaceSlots::Claim(const InterfaceSlot& identity, const
         if (s.Free() && s.SameIdentity(wanted)) {
             s.connected = 1;
             s.path = path;
+            instances_[i] = instance;
             return i;
         }
     }
     return std::nullopt;
 }
 
-std::vector<std::pair<size_t, std::string>> InterfaceSlots::Connected() const {
+std::vector<InterfaceSlots::Claimed> InterfaceSlots::Connected() const {
     std::lock_guard lock(mutex_);
-    std::vector<std::pair<size_t, std::string>> out;
+    std::vector<Claimed> out;
     for (size_t i = 0; i < slots_.size(); ++i)
-        if (slots_[i].connected) out.emplace_back(i, slots_[i].path);
+        if (slots_[i].connected) out.push_back(Claimed{i, slots_[i].path, instances_[i]});
     return out;
 }
 
@@ -79,6 +84,40 @@ void InterfaceSlots::Free(size_t index) {
     if (index >= slots_.size()) return;
     slots_[index].connected = 0;
     slots_[index].path.clear();
+    instances_[index].clear();
+}
+
+void InterfaceSlots::MarkUnusable(size_t index) {
+    std::lock_guard lock(mutex_);
+    if (index >= slots_.size()) return;
+    if (!slots_[index].path.empty()) unusable_[slots_[index].path] = instances_[index];
+    slots_[index].connected = 0;
+    slots_[index].path.clear();
+    instances_[index].clear();
+}
+
+void InterfaceSlots::MarkUnusable(const std::string& path, const std::string& instance) {
+    std::lock_guard lock(mutex_);
+    unusable_[path] = instance;
+}
+
+std::optional<std::string> InterfaceSlots::UnusableMark(const std::string& path) const {
+    std::lock_guard lock(mutex_);
+    auto it = unusable_.find(path);
+    if (it == unusable_.end()) return std::nullopt;
+    return it->second;
+}
+
+void InterfaceSlots::ClearUnusable(const std::string& path) {
+    std::lock_guard lock(mutex_);
+    unusable_.erase(path);
+}
+
+void InterfaceSlots::KeepUnusableMarks(const std::vector<std::string>& listed) {
+    std::lock_guard lock(mutex_);
+    std::erase_if(unusable_, [&](const auto& mark) {
+        return std::find(listed.begin(), listed.end(), mark.first) == listed.end();
+    });
 }
 
 bool InterfaceSlots::PartnerConnected(size_t index) const {

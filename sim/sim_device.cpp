@@ -21,11 +21,19 @@ constexpr size_t kMaxRecorded = 8192;
 constexpr size_t kMaxPacket = 8192;
 constexpr size_t kMaxOutgoing = 4096;
 
+// Plug-ins are numbered across the process, so that two devices made one after the other
+// under the same node never share a connection name.
+uint64_t NextGeneration() {
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1);
+}
+
 }  // namespace
 
 SimDevice::SimDevice(Config config)
     : config_(std::move(config)),
       model_(config_.model ? config_.model : std::make_shared<FirmwareModel>(config_.behind_receiver)),
+      generation_(NextGeneration()),
       pacing_(config_.pacing) {
     wake_fd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     thread_ = std::thread([this] { Run(); });
@@ -91,8 +99,14 @@ size_t SimDevice::OpenChannels() const {
     return channels_.size();
 }
 
+uint64_t SimDevice::Generation() const {
+    std::lock_guard lock(mutex_);
+    return generation_;
+}
+
 void SimDevice::Plug() {
     std::lock_guard lock(mutex_);
+    if (!plugged_) generation_ = NextGeneration();
     plugged_ = true;
 }
 

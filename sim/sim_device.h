@@ -47,6 +47,7 @@ public:
     std::vector<uint8_t> Hello() const override;
     int Connect() override;
     bool Plugged() const override;
+    uint64_t Generation() const override;
     bool Writable() const override { return config_.writable; }
 
     void Plug();
@@ -86,6 +87,7 @@ private:
     mutable std::mutex mutex_;
     std::vector<int> channels_;  // our ends
     bool plugged_ = true;
+    uint64_t generation_;
     bool pacing_;
     bool stopping_ = false;
     std::deque<Outgoing> outgoing_;

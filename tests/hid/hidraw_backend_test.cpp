@@ -55,7 +55,10 @@ TEST(HidrawBackend, OpensThroughTheNodeWithSysfsIdentity) {
     auto backend = std::make_shared<HidrawBackend>(kSysfs, dev.string());
     const std::string path = dev.string() + "/hidraw0#vid_320f&pid_5055&mi_01&col02";
     EXPECT_TRUE(backend->IsPresent(path));
-    EXPECT_EQ(backend->Open(dev.string() + "/hidraw0#vid_320f&pid_9999&mi_01&col02", true, true), nullptr);
+    EXPECT_EQ(backend->Open(dev.string() + "/hidraw0#vid_320f&pid_9999&mi_01&col02", true, true, nullptr), nullptr);
+    // The connection is named by the HID device behind the node, whose counter every plug-in renews.
+    EXPECT_EQ(backend->Instance(path), "0003:320F:5055.0001");
+    EXPECT_EQ(backend->Instance(dev.string() + "/hidraw7#vid_320f&pid_5055&mi_01&col02"), "");
 
     HidBackends::Set({backend});
     {
@@ -64,6 +67,7 @@ TEST(HidrawBackend, OpensThroughTheNodeWithSysfsIdentity) {
         EXPECT_EQ(hid.Caps().usage_page, 0xFF1C);
         EXPECT_EQ(hid.Attributes().product_id, 0x5055);
         EXPECT_EQ(hid.InterfaceNumber(), 1u);
+        EXPECT_EQ(hid.Instance(), "0003:320F:5055.0001");
         uint8_t report[64] = {4, 1, 0, 1};
         EXPECT_EQ(hid.Write(report, 64, nullptr, 100), 1);
     }

@@ -161,6 +161,9 @@ public:
         channel.transport.Close();
     }
     void FirstPassDone() override {}
+    void AccessDenied(const std::string& path) override {
+        Check(false, "no permission to open %s", path.c_str());  // the guest runs as root
+    }
 
     DeviceTransport& Transport(size_t slot) { return channels_[slot].transport; }
     int Arrivals(size_t slot) const { return arrivals_[slot]; }
