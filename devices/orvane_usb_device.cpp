@@ -23,6 +23,8 @@ namespace {
 
 constexpr const char* kTag = "device";
 constexpr std::chrono::milliseconds kClosedWait{100};
+// Every pass of a page's worker begins with this wait on its stop event.
+constexpr std::chrono::milliseconds kPassWait{1};
 
 // "light_12" -> ("light_", 12); false without "_" or without a plain decimal number after it.
 bool SplitButtonName(const std::string& name, std::string_view* prefix, int* number) {
@@ -421,49 +423,73 @@ std::filesystem::path COrvaneUSBDevice::UserDataFolder() const {
 
 // --- workers
 
-DeviceWorker& COrvaneUSBDevice::WorkerFor(Worker which) {
-    if (which == Worker::Lighting) {
-        if (!lighting_worker_) {
-            const bool keyboard = device_kind_ == kKindKeyboard || device_kind_ == kKindKeyboardReceiver;
-            lighting_worker_ = std::make_unique<DeviceWorker>(
-                "lighting", keyboard ? "KB灯光线程设定退出" : "MS灯光线程设定退出");
-        }
-        return *lighting_worker_;
-    }
-    if (!event_worker_) event_worker_ = std::make_unique<DeviceWorker>("device events", "MS设备同步线程设定退出");
-    return *event_worker_;
+HidDevice& COrvaneUSBDevice::EventRecord(size_t index) {
+    return index == 0 ? events_.Primary() : events_.Secondary();
+}
+
+WorkerThread& COrvaneUSBDevice::EventWorker(size_t index) {
+    auto& worker = event_workers_[index];
+    if (!worker) worker = std::make_unique<WorkerThread>("event:" + kind_name_);
+    return *worker;
 }
 
 bool COrvaneUSBDevice::StartWorker(Worker which) {
     if (which == Worker::Lighting) {
         StopWorker(Worker::Lighting);
-        return WorkerFor(which).Start([this](const StopEvent& stop) { LightingThreadStep(stop); });
+        if (!lighting_worker_) lighting_worker_ = std::make_unique<WorkerThread>("light:" + kind_name_);
+        const bool keyboard = device_kind_ == kKindKeyboard || device_kind_ == kKindKeyboardReceiver;
+        const char* exit_text = keyboard ? "KB灯光线程设定退出" : "MS灯光线程设定退出";
+        return lighting_worker_->Start([this, exit_text](const StopEvent& stop) {
+            while (!stop.Wait(kPassWait)) LightingThreadStep(stop);
+            LOG_DEBUG(kTag, "%s", exit_text);
+        });
     }
-    DeviceWorker& worker = WorkerFor(which);
-    if (worker.Running()) return true;
-    // A body that ended by itself is still joined before the new start.
-    worker.Stop();
-    return worker.Start([this](const StopEvent&) { EventThreadStep(); });
+    // A record closed and opened again since its thread started is read afresh.
+    StopEventWorkers();
+    bool started = true;
+    for (size_t i = 0; i < kEventRecords; ++i) {
+        HidDevice& record = EventRecord(i);
+        if (!record.IsOpen()) continue;
+        started = EventWorker(i).Start([this, &record](const StopEvent& stop) {
+            while (!stop.Wait(kPassWait)) EventThreadStep(stop, record);
+            LOG_DEBUG(kTag, "MS设备同步线程设定退出");
+        }) && started;
+    }
+    return started;
+}
+
+bool COrvaneUSBDevice::StopEventWorkers() {
+    bool in_time = true;
+    for (size_t i = 0; i < kEventRecords; ++i) {
+        WorkerThread* worker = event_workers_[i].get();
+        if (!worker) continue;
+        // An event read waits without a time-out; only an abort ends it.
+        HidDevice& record = EventRecord(i);
+        in_time = worker->Stop([&record] { record.Abort(); }) && in_time;
+    }
+    return in_time;
 }
 
 bool COrvaneUSBDevice::StopWorker(Worker which) {
-    DeviceWorker* worker = which == Worker::Lighting ? lighting_worker_.get() : event_worker_.get();
-    if (!worker) return true;
-    DeviceWorker::Interrupt interrupt;
-    if (which == Worker::Event) {
-        // An event read waits without a time-out; only an abort ends it.
-        interrupt = [this] {
-            events_.Primary().Abort();
-            events_.Secondary().Abort();
-        };
+    bool in_time = true;
+    if (which == Worker::Lighting) {
+        if (!lighting_worker_) return true;
+        in_time = lighting_worker_->Stop();
+    } else {
+        in_time = StopEventWorkers();
     }
-    const auto result = worker->Stop(interrupt);
-    return result == DeviceWorker::StopResult::Ended || result == DeviceWorker::StopResult::NotRunning;
+    if (in_time)
+        LOG_DEBUG(kTag, "线程退出：：对象处于激发状态");
+    else
+        LOG_WARNING(kTag, "线程退出：：对象处于非激发状态，超时");
+    return in_time;
 }
 
 bool COrvaneUSBDevice::WorkerRunning(Worker which) const {
-    const DeviceWorker* worker = which == Worker::Lighting ? lighting_worker_.get() : event_worker_.get();
-    return worker && worker->Running();
+    if (which == Worker::Lighting) return lighting_worker_ && lighting_worker_->Running();
+    for (const auto& worker : event_workers_)
+        if (worker && worker->Running()) return true;
+    return false;
 }
 
 void COrvaneUSBDevice::StopWorkers() {
@@ -484,24 +510,31 @@ void COrvaneUSBDevice::LightingThreadStep(const StopEvent& stop) {
     }
 }
 
-void COrvaneUSBDevice::EventThreadStep() {
-    if (!events_.Opened()) return;
-    HidDevice& record = events_.Primary();
+void COrvaneUSBDevice::EventThreadStep(const StopEvent& stop, HidDevice& record) {
     std::vector<uint8_t>& buffer = record.ReportBuffer(HidReportType::Input);
-    uint32_t got = 0;
-    if (buffer.empty() ||
-        record.Read(buffer.data(), static_cast<uint32_t>(buffer.size()), &got, kInfinite) != 1)
+    if (!record.IsOpen() || buffer.empty()) {
+        stop.Wait();  // nothing to read until the page opens the record and starts its thread anew
         return;
+    }
+    uint32_t got = 0;
+    if (record.Read(buffer.data(), static_cast<uint32_t>(buffer.size()), &got, kInfinite) != 1) {
+        if (record.HungUp()) {
+            // Discovery takes the device for removed and the page closes the record.
+            LOG_INFO(kTag, "events of %s ended: the device hung up", record.Path().c_str());
+            stop.Wait();
+        }
+        return;
+    }
     if (!record.UnpackReport(buffer.data(), got, HidReportType::Input)) return;
     const auto& data = record.Data(HidReportType::Input);
     if (data.empty() || !data[0].is_button || data[0].usages.empty()) return;
-    OnDeviceEvent(data[0].usages[0]);
+    OnDeviceEvent(DeviceKindOfPath(record.Path()), data[0].usages[0]);
 }
 
 void COrvaneUSBDevice::RenderCurrentEffect() {}
 
-void COrvaneUSBDevice::OnDeviceEvent(uint16_t usage) {
-    LOG_DEBUG(kTag, "device event 0x%04X on a page without event handling", usage);
+void COrvaneUSBDevice::OnDeviceEvent(uint16_t device_kind, uint16_t usage) {
+    LOG_DEBUG(kTag, "device event 0x%04X (kind %u) on a page without event handling", usage, device_kind);
 }
 
 void COrvaneUSBDevice::ArmTabTimer(unsigned timer_id, unsigned delay_ms) {

@@ -6,18 +6,21 @@
 // classes) and its lighting and event threads.
 //
 // Threads: everything but the worker passes runs on the UI thread. The lighting thread
-// only renders into the engine (which locks its colours, settings and key buffers) and
-// reads the transports' atomic flags; the event thread only reads the event transport's
-// primary record and hands the usage to OnDeviceEvent. Worker threads never touch
-// controls; they reach the window through IDeviceOwner.
+// ("light:KIND") only renders into the engine (which locks its colours, settings and key
+// buffers) and reads the transports' atomic flags; an event thread ("event:KIND") runs for
+// each open record of the event transport (a keyboard or mouse has one for the cable and
+// one for the receiver), reads it and hands the usage to OnDeviceEvent with the kind of
+// connection its path names. Worker threads never touch controls; they reach the window
+// through IDeviceOwner.
 //
 // Building a page (what the main window's AddDevicePage does): create it from the page
 // skin, put it into the tree, then SetPageXmlName, SetOwner, SetKeyCount, SetLedCount,
 // SetTabIndex, SetPowerPanelFlag, SetProfileName, SetKindName, SetPowerPanel,
 // SetIdentity, SetKindIndex, SetLightFileBaseName, then InitPage; SetTab once its tab
-// header is built. The event transport is opened before StartWorker(Worker::Event) and
-// closed only after StopWorker(Worker::Event): the event thread reads its primary record.
+// header is built. An event record is opened before StartWorker(Worker::Event) and closed
+// only after StopWorker(Worker::Event): the event threads read the records.
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -29,11 +32,11 @@
 #include <string>
 #include <vector>
 
-#include "devices/device_worker.h"
 #include "devices/led_colour.h"
 #include "devices/light_engine.h"
 #include "hid/interface_slot.h"
 #include "platform/clock.h"
+#include "platform/worker_thread.h"
 #include "profiles/profile_records.h"
 #include "transport/device_transport.h"
 #include "ui/horizontal_layout_ui.h"
@@ -223,12 +226,13 @@ public:
         return LightEngine::StepCounter(direction, limit, position, step);
     }
 
-    // --- workers. The lighting thread is restarted by StartWorker; an event thread that
-    // runs is kept. StopWorker interrupts the event thread's blocking read through the HID
-    // layer, waits at most 1000 ms (logging a time-out) and always joins; true when the
-    // worker ended in time or was not running.
+    // --- workers. StartWorker restarts the lighting thread, and the event threads: one for
+    // each open event record, none for a closed one. StopWorker interrupts the event
+    // threads' blocking reads through the HID layer, waits at most 1000 ms (logging a
+    // time-out) and always joins; true when the workers ended in time or were not running.
     bool StartWorker(Worker which);
     bool StopWorker(Worker which);
+    // For the event threads: whether any runs.
     bool WorkerRunning(Worker which) const;
     // Both workers; the device classes call it first in their destructors.
     void StopWorkers();
@@ -240,13 +244,16 @@ protected:
     // transport is closed or synced, else count ticks and render the current effect
     // when the count reaches the speed ticks.
     void LightingThreadStep(const StopEvent& stop);
-    // One pass of the event thread: one blocking read of the event transport's primary
-    // record, unpacked; the first usage of the first data element goes to OnDeviceEvent.
-    void EventThreadStep();
+    // One pass of an event thread: one blocking read of its record, unpacked; the first
+    // usage of the first data element goes to OnDeviceEvent. A record that is closed or
+    // whose device hung up has nothing more to give: the thread then waits to be stopped.
+    void EventThreadStep(const StopEvent& stop, HidDevice& record);
     // The device class's effect table: renders the current mode's effect. Nothing here.
     virtual void RenderCurrentEffect();
-    // The device class's reaction to an event report of the device. Nothing here.
-    virtual void OnDeviceEvent(uint16_t usage);
+    // The device class's reaction to an event report of the device. `device_kind` is the
+    // connection's own kind from its path (kKindKeyboard for the cable, kKindKeyboardReceiver
+    // through the receiver, ...), whichever record it came through. Nothing here.
+    virtual void OnDeviceEvent(uint16_t device_kind, uint16_t usage);
 
     // Arms a timer of this page's tab through the owner (any thread).
     void ArmTabTimer(unsigned timer_id, unsigned delay_ms);
@@ -276,7 +283,11 @@ protected:
 
 private:
     void ShowPowerLayoutWhenReady();
-    DeviceWorker& WorkerFor(Worker which);
+    // The event records, in the order of the event threads.
+    static constexpr size_t kEventRecords = 2;
+    HidDevice& EventRecord(size_t index);
+    WorkerThread& EventWorker(size_t index);
+    bool StopEventWorkers();
 
     // identity
     InterfaceSlot identity_;
@@ -325,9 +336,9 @@ private:
     int power_panel_flag_ = 0;
     bool power_panel_flag_set_ = false;
     int kind_index_ = 0;
-    // workers, made on first start
-    std::unique_ptr<DeviceWorker> lighting_worker_;
-    std::unique_ptr<DeviceWorker> event_worker_;
+    // workers, made on first start (they are named after the kind)
+    std::unique_ptr<WorkerThread> lighting_worker_;
+    std::array<std::unique_ptr<WorkerThread>, kEventRecords> event_workers_;
 };
 
 }  // namespace lumora

@@ -48,7 +48,13 @@ bool StopEvent::IsSet() const {
 }
 
 bool StopEvent::Wait(std::chrono::milliseconds timeout) const {
+    // Beyond this the clock arithmetic of a timed wait would overflow: it is a wait for good.
+    constexpr std::chrono::milliseconds kForever = std::chrono::hours(24 * 365 * 100);
     std::unique_lock lock(mutex_);
+    if (timeout >= kForever) {
+        changed_.wait(lock, [this] { return set_; });
+        return true;
+    }
     return changed_.wait_for(lock, timeout, [this] { return set_; });
 }
 

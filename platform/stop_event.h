@@ -19,7 +19,8 @@ public:
     void Set();
     void Reset();
     bool IsSet() const;
-    // True as soon as the event is set; false when the time-out passed first.
+    // True as soon as the event is set; false when the time-out passed first. Time-outs
+    // of a century and more wait until the event is set.
     bool Wait(std::chrono::milliseconds timeout) const;
     // Blocks until set.
     void Wait() const;

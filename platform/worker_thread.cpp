@@ -6,6 +6,10 @@
 #include <system_error>
 
 namespace lumora {
+namespace {
+// How often a stop repeats its interrupt while the body is still in.
+constexpr std::chrono::milliseconds kInterruptPeriod{2};
+}  // namespace
 
 WorkerThread::WorkerThread(std::string name) : name_(std::move(name)) {}
 
@@ -18,6 +22,7 @@ bool WorkerThread::Start(Body body) {
         LOG_WARNING("threads", "thread %s is already started", name_.c_str());
         return false;
     }
+    // Cleared here, not in the body: a Stop right after Start must not be lost.
     stop_.Reset();
     running_ = true;
     try {
@@ -39,14 +44,24 @@ bool WorkerThread::Start(Body body) {
     return true;
 }
 
-bool WorkerThread::StartLoop(Pass pass, std::chrono::milliseconds period) {
+bool WorkerThread::StartLoop(Pass pass, std::chrono::milliseconds first_wait) {
     if (!pass) return false;
-    return Start([pass = std::move(pass), period](const StopEvent& stop) {
-        while (!stop.Wait(period)) pass();
+    return Start([pass = std::move(pass), first_wait](const StopEvent& stop) {
+        std::chrono::milliseconds wait = first_wait;
+        for (;;) {
+            if (wait == kUntilStopped) {
+                stop.Wait();
+                return;
+            }
+            if (stop.Wait(wait)) return;
+            wait = pass(stop);
+        }
     });
 }
 
-bool WorkerThread::Stop(std::chrono::milliseconds bound) {
+bool WorkerThread::Stop(std::chrono::milliseconds bound) { return Stop(Interrupt{}, bound); }
+
+bool WorkerThread::Stop(const Interrupt& interrupt, std::chrono::milliseconds bound) {
     stop_.Set();
     std::unique_lock lock(mutex_);
     if (!thread_.joinable()) return true;
@@ -54,10 +69,29 @@ bool WorkerThread::Stop(std::chrono::milliseconds bound) {
         LOG_ERROR("threads", "thread %s asked to stop itself; it will end when its body returns", name_.c_str());
         return false;
     }
-    bool inTime = finished_.wait_for(lock, bound, [this] { return !running_; });
-    if (!inTime)
-        LOG_WARNING("threads", "thread %s did not stop within %lld ms; waiting for it to end", name_.c_str(),
-                    static_cast<long long>(bound.count()));
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    bool in_time = true;
+    auto ended = [this] { return !running_; };
+    while (!ended()) {
+        if (interrupt) {
+            lock.unlock();
+            interrupt();
+            lock.lock();
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (in_time && now >= deadline) {
+            in_time = false;
+            LOG_WARNING("threads", "thread %s did not stop within %lld ms; waiting for it to end", name_.c_str(),
+                        static_cast<long long>(bound.count()));
+        }
+        // Without an interrupt there is nothing to repeat: wait out the bound, then the end.
+        if (interrupt)
+            finished_.wait_for(lock, kInterruptPeriod, ended);
+        else if (in_time)
+            finished_.wait_until(lock, deadline, ended);
+        else
+            finished_.wait(lock, ended);
+    }
     // Start stays refused until the join is over, so the old body never sees a reset event.
     stopping_ = true;
     std::thread finishing = std::move(thread_);
@@ -65,7 +99,7 @@ bool WorkerThread::Stop(std::chrono::milliseconds bound) {
     finishing.join();
     lock.lock();
     stopping_ = false;
-    return inTime;
+    return in_time;
 }
 
 bool WorkerThread::Running() const {

@@ -2,7 +2,12 @@
 // A worker thread with its own stop event. Stop() sets the event, waits a bounded
 // time for the body to return and then joins: a thread is never detached or killed.
 // A body that overstays the bound is logged and still joined, so bodies must only
-// block on things the stop event interrupts (the event itself, poll with PollFd()).
+// block on things the stop event interrupts (the event itself, poll with PollFd()), or
+// on things the stop's interrupt ends (an abortable read): the interrupt is called
+// again and again until the body has returned, because a blocking call may begin just
+// after one interrupt has passed.
+//
+// The thread is named after the worker (Linux keeps the first 15 characters).
 
 #include "platform/stop_event.h"
 
@@ -19,13 +24,17 @@ class WorkerThread {
 public:
     // The body runs once and must return soon after the event is set.
     using Body = std::function<void(const StopEvent& stop)>;
-    // One pass of a loop body; see StartLoop.
-    using Pass = std::function<void()>;
+    // One pass of a loop body; returns how long to wait on the stop event before the
+    // next pass (kUntilStopped: no further pass until the worker is stopped).
+    using Pass = std::function<std::chrono::milliseconds(const StopEvent& stop)>;
+    // Ends whatever a body blocks on; called from the stopping thread.
+    using Interrupt = std::function<void()>;
 
     static constexpr std::chrono::milliseconds kDefaultStopBound{1000};
+    static constexpr std::chrono::milliseconds kUntilStopped = std::chrono::milliseconds::max();
 
     explicit WorkerThread(std::string name);
-    // Stops with the default bound.
+    // Stops with the default bound and no interrupt.
     ~WorkerThread();
     WorkerThread(const WorkerThread&) = delete;
     WorkerThread& operator=(const WorkerThread&) = delete;
@@ -33,14 +42,16 @@ public:
     // Starts the body with the event reset; false when a thread is already running
     // (Stop it first) or the thread could not be created.
     bool Start(Body body);
-    // The usual worker pattern: wait `period` on the stop event, and run one pass
-    // each time the wait times out, until the event is set.
-    bool StartLoop(Pass pass, std::chrono::milliseconds period = std::chrono::milliseconds(1));
+    // The usual worker pattern: wait `first_wait` on the stop event, then run a pass each
+    // time the wait the previous pass asked for times out, until the event is set.
+    bool StartLoop(Pass pass, std::chrono::milliseconds first_wait = std::chrono::milliseconds(1));
 
     // Sets the event, waits at most `bound` for the body to return, then joins.
     // True when the body left within the bound (or nothing was running). Called from
     // the worker itself it only sets the event and returns false: a thread cannot join itself.
     bool Stop(std::chrono::milliseconds bound = kDefaultStopBound);
+    // The same, calling `interrupt` every few milliseconds until the body has returned.
+    bool Stop(const Interrupt& interrupt, std::chrono::milliseconds bound = kDefaultStopBound);
 
     // True from Start until the body has returned.
     bool Running() const;

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -228,6 +229,8 @@ void SimDevice::HandleCommandLocked(const uint8_t* data, size_t size, int64_t no
 }
 
 void SimDevice::Run() {
+    // "sim:<name>", as the node; Linux keeps 15 characters of a thread name.
+    pthread_setname_np(pthread_self(), config_.node.substr(0, 15).c_str());
     std::vector<pollfd> fds;
     std::vector<uint8_t> packet(kMaxPacket);
     for (;;) {

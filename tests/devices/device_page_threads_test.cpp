@@ -1,41 +1,77 @@
-// The page's workers against emulated devices: the event thread that waits in a read
+// The page's workers against emulated devices: the event threads that wait in a read
 // without a time-out, the lighting thread rendering while the UI thread sends frames,
 // and pages destroyed while their workers run.
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+
 #include <atomic>
+#include <fstream>
+#include <set>
 
 #include "device_page_test_support.h"
-#include "devices/device_worker.h"
+#include "devices/orvane_keyboard_device.h"
 #include "devices/orvane_mouse_pad_device.h"
+#include "tests/platform/log_lines.h"
 #include "ui/device_key_button_ui.h"
 
 namespace lumora::test {
 namespace {
 
-// A pad page with a reaction to device events and an effect for its lighting thread,
-// as the device classes give them.
-class ReactivePad : public COrvaneMousePadDevice {
+// A page with a reaction to device events and an effect for its lighting thread, as the
+// device classes give them.
+template <typename Page>
+class Reactive : public Page {
 public:
     // This class's hooks run on the workers: stop them before this part goes.
-    ~ReactivePad() override { StopWorkers(); }
+    ~Reactive() override { this->StopWorkers(); }
 
     std::atomic<int> events{0};
     std::atomic<uint16_t> last_usage{0};
     std::atomic<int> renders{0};
+    // kind << 16 | usage of every event, in order
+    std::vector<uint32_t> Seen() {
+        std::lock_guard lock(mutex_);
+        return seen_;
+    }
 
 protected:
-    void OnDeviceEvent(uint16_t usage) override {
+    void OnDeviceEvent(uint16_t device_kind, uint16_t usage) override {
+        {
+            std::lock_guard lock(mutex_);
+            seen_.push_back(static_cast<uint32_t>(device_kind) << 16 | usage);
+        }
         last_usage = usage;
         ++events;
-        ArmTabTimer(kTimerReload, 500);
+        this->ArmTabTimer(COrvaneUSBDevice::kTimerReload, 500);
     }
     void RenderCurrentEffect() override {
-        RenderColourCycle();
+        this->RenderColourCycle();
         ++renders;
     }
+
+private:
+    std::mutex mutex_;
+    std::vector<uint32_t> seen_;
 };
+using ReactivePad = Reactive<COrvaneMousePadDevice>;
+using ReactiveKeyboard = Reactive<COrvaneKeyboardDevice>;
+
+// The names of this process's threads.
+std::multiset<std::string> ThreadNames() {
+    std::multiset<std::string> names;
+    DIR* tasks = ::opendir("/proc/self/task");
+    if (!tasks) return names;
+    while (const dirent* entry = ::readdir(tasks)) {
+        if (entry->d_name[0] == '.') continue;
+        std::ifstream comm(std::string("/proc/self/task/") + entry->d_name + "/comm");
+        std::string name;
+        if (std::getline(comm, name)) names.insert(name);
+    }
+    ::closedir(tasks);
+    return names;
+}
 
 class DeviceWorkersTest : public DevicePageTest {
 protected:
@@ -52,7 +88,7 @@ protected:
 TEST_F(DeviceWorkersTest, EventThreadPassesTheUsageAndStopsOutOfAnEndlessRead) {
     ASSERT_TRUE(pad_->EventTransport().Open(SimPath("mousepad", "1004", 3), false));
     ASSERT_TRUE(pad_->StartWorker(COrvaneUSBDevice::Worker::Event));
-    EXPECT_TRUE(pad_->StartWorker(COrvaneUSBDevice::Worker::Event));  // a running one is kept
+    EXPECT_TRUE(pad_->StartWorker(COrvaneUSBDevice::Worker::Event));  // begins afresh
     ASSERT_TRUE(Rig().InjectEvent("mousepad", 0x401));
     ASSERT_TRUE(WaitFor([&] { return pad_->events.load() == 1; }));
     EXPECT_EQ(pad_->last_usage.load(), 0x401);
@@ -70,12 +106,59 @@ TEST_F(DeviceWorkersTest, EventThreadPassesTheUsageAndStopsOutOfAnEndlessRead) {
     EXPECT_FALSE(pad_->WorkerRunning(COrvaneUSBDevice::Worker::Event));
 }
 
-TEST_F(DeviceWorkersTest, EventThreadWithoutAnOpenRecordStillStops) {
-    ASSERT_TRUE(pad_->StartWorker(COrvaneUSBDevice::Worker::Event));
-    EXPECT_TRUE(pad_->WorkerRunning(COrvaneUSBDevice::Worker::Event));
-    pad_->StopWorker(COrvaneUSBDevice::Worker::Event);
+TEST_F(DeviceWorkersTest, NoEventThreadWithoutAnOpenRecord) {
+    EXPECT_TRUE(pad_->StartWorker(COrvaneUSBDevice::Worker::Event));
     EXPECT_FALSE(pad_->WorkerRunning(COrvaneUSBDevice::Worker::Event));
-    EXPECT_EQ(pad_->events.load(), 0);
+    EXPECT_TRUE(pad_->StopWorker(COrvaneUSBDevice::Worker::Event));
+}
+
+// Which record a connection's events come through says nothing: the receiver's record
+// may be the primary one and the cable's the secondary one. Both are read, and each
+// event carries the kind its path names.
+TEST_F(DeviceWorkersTest, BothEventRecordsAreReadAndTellTheirConnection) {
+    callback_.overrides["OrvaneKeyboardDevice"] = [] { return std::make_unique<ReactiveKeyboard>(); };
+    auto* keyboard = AddPage<ReactiveKeyboard>(kKeyboardRow);
+    ASSERT_TRUE(keyboard);
+    DeviceTransport& events = keyboard->EventTransport();
+    ASSERT_TRUE(events.Primary().Open(SimPath("keyboard-receiver", "5001", 3), true, true, true, false));
+    ASSERT_TRUE(events.Secondary().Open(SimPath("keyboard", "5055", 3), true, true, true, false));
+    events.SetOpened(true);
+    ASSERT_TRUE(keyboard->StartWorker(COrvaneUSBDevice::Worker::Event));
+    ASSERT_TRUE(Rig().InjectEvent("keyboard", 0x401));
+    ASSERT_TRUE(WaitFor([&] { return keyboard->events.load() == 1; }));
+    ASSERT_TRUE(Rig().InjectEvent("keyboard-receiver", 0x402));
+    ASSERT_TRUE(WaitFor([&] { return keyboard->events.load() == 2; }));
+    EXPECT_EQ(keyboard->Seen(), (std::vector<uint32_t>{kKindKeyboard << 16 | 0x401,
+                                                       kKindKeyboardReceiver << 16 | 0x402}));
+    keyboard->StopWorker(COrvaneUSBDevice::Worker::Event);
+    EXPECT_FALSE(keyboard->WorkerRunning(COrvaneUSBDevice::Worker::Event));
+}
+
+// A device that hangs up under the event thread's read: the thread says so once and
+// waits to be stopped, instead of failing its read a thousand times a second.
+TEST_F(DeviceWorkersTest, EventThreadWaitsAfterItsDeviceHungUp) {
+    lumora::testing::LogLines log;
+    ASSERT_TRUE(pad_->EventTransport().Open(SimPath("mousepad", "1004", 3), false));
+    ASSERT_TRUE(pad_->StartWorker(COrvaneUSBDevice::Worker::Event));
+    ASSERT_TRUE(Rig().Unplug("mousepad"));
+    ASSERT_TRUE(WaitFor([&] { return log.Count("the device hung up") > 0; }));
+    EXPECT_TRUE(pad_->EventTransport().Primary().HungUp());
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // room for a spinning thread to show
+    EXPECT_EQ(log.Count("the device hung up"), 1);
+    EXPECT_TRUE(pad_->WorkerRunning(COrvaneUSBDevice::Worker::Event));
+    EXPECT_TRUE(pad_->StopWorker(COrvaneUSBDevice::Worker::Event));
+}
+
+TEST_F(DeviceWorkersTest, WorkersAreNamedAfterThePageKind) {
+    ASSERT_TRUE(pad_->EventTransport().Open(SimPath("mousepad", "1004", 3), false));
+    ASSERT_TRUE(pad_->StartWorker(COrvaneUSBDevice::Worker::Event));
+    ASSERT_TRUE(pad_->StartWorker(COrvaneUSBDevice::Worker::Lighting));
+    // A thread names itself as it starts.
+    auto named = [](const char* name) { return WaitFor([&] { return ThreadNames().count(name) == 1; }); };
+    EXPECT_TRUE(named("light:MousePad"));
+    EXPECT_TRUE(named("event:MousePad"));
+    EXPECT_TRUE(named("sim:mousepad"));  // the emulated pad's firmware
+    pad_->StopWorkers();
 }
 
 // The lighting thread writes the LED colours and the effect state while the UI thread
@@ -128,37 +211,6 @@ TEST_F(DeviceWorkersTest, DestroyingAPageStopsItsWorkers) {
     auto page = Find("pages")->Detach(pad_);
     page.reset();
     pad_ = nullptr;
-}
-
-TEST(DeviceWorker, StopInterruptsUntilTheBodyLeaves) {
-    // A pass that stays blocked through the first interrupts, as a read that an abort
-    // missed (it began just after the abort) would.
-    std::mutex mutex;
-    std::condition_variable cv;
-    int interrupts = 0;
-    bool entered = false;
-    bool released = false;
-    DeviceWorker worker("test", "test worker ended");
-    ASSERT_TRUE(worker.Start([&](const StopEvent&) {
-        std::unique_lock lock(mutex);
-        entered = true;
-        cv.notify_all();
-        cv.wait(lock, [&] { return released; });
-    }));
-    EXPECT_FALSE(worker.Start([](const StopEvent&) {}));
-    {
-        std::unique_lock lock(mutex);
-        cv.wait(lock, [&] { return entered; });
-    }
-    const auto result = worker.Stop([&] {
-        std::lock_guard lock(mutex);
-        if (++interrupts >= 3) released = true;
-        cv.notify_all();
-    });
-    EXPECT_NE(result, DeviceWorker::StopResult::NotRunning);
-    EXPECT_FALSE(worker.Running());
-    EXPECT_EQ(interrupts, 3);
-    EXPECT_EQ(worker.Stop(), DeviceWorker::StopResult::NotRunning);
 }
 
 }  // namespace

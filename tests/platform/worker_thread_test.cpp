@@ -86,13 +86,14 @@ TEST(WorkerThreadTest, LoopRunsPassesUntilStopped) {
     std::mutex mutex;
     std::condition_variable progressed;
     int passes = 0;
-    ASSERT_TRUE(worker.StartLoop([&] {
+    ASSERT_TRUE(worker.StartLoop([&](const StopEvent&) {
         std::lock_guard lock(mutex);
         ++passes;
         progressed.notify_all();
+        return 1ms;
     }));
     EXPECT_TRUE(worker.Running());
-    EXPECT_FALSE(worker.StartLoop([] {}));  // one body at a time
+    EXPECT_FALSE(worker.StartLoop([](const StopEvent&) { return 1ms; }));  // one body at a time
     {
         std::unique_lock lock(mutex);
         ASSERT_TRUE(progressed.wait_for(lock, 30s, [&] { return passes >= 3; }));
@@ -107,6 +108,50 @@ TEST(WorkerThreadTest, LoopRunsPassesUntilStopped) {
     std::this_thread::sleep_for(10ms);
     std::lock_guard lock(mutex);
     EXPECT_EQ(passes, after);
+}
+
+// Each pass says how long to wait before the next one, up to "until stopped".
+TEST(WorkerThreadTest, PassesChooseTheirWait) {
+    WorkerThread worker("waits");
+    std::atomic<int> passes{0};
+    ASSERT_TRUE(worker.StartLoop(
+        [&](const StopEvent&) { return ++passes < 3 ? 0ms : WorkerThread::kUntilStopped; }, 0ms));
+    for (int i = 0; i < 30000 && passes.load() < 3; ++i) std::this_thread::sleep_for(1ms);
+    std::this_thread::sleep_for(20ms);  // room for a pass too many
+    EXPECT_EQ(passes.load(), 3);
+    EXPECT_TRUE(worker.Running());
+    EXPECT_TRUE(worker.Stop());
+    EXPECT_FALSE(worker.Running());
+}
+
+TEST(WorkerThreadTest, StopRepeatsItsInterruptUntilTheBodyLeaves) {
+    // A body that stays blocked through the first interrupts, as a read that an abort
+    // missed (it began just after the abort) would.
+    std::mutex mutex;
+    std::condition_variable cv;
+    int interrupts = 0;
+    bool entered = false;
+    bool released = false;
+    WorkerThread worker("interrupted");
+    ASSERT_TRUE(worker.Start([&](const StopEvent&) {
+        std::unique_lock lock(mutex);
+        entered = true;
+        cv.notify_all();
+        cv.wait(lock, [&] { return released; });
+    }));
+    {
+        std::unique_lock lock(mutex);
+        cv.wait(lock, [&] { return entered; });
+    }
+    EXPECT_TRUE(worker.Stop([&] {
+        std::lock_guard lock(mutex);
+        if (++interrupts >= 3) released = true;
+        cv.notify_all();
+    }));
+    EXPECT_FALSE(worker.Running());
+    EXPECT_EQ(interrupts, 3);
+    EXPECT_TRUE(worker.Stop([&] { ++interrupts; }));  // nothing running: no interrupt
+    EXPECT_EQ(interrupts, 3);
 }
 
 TEST(WorkerThreadTest, RestartsWithTheEventReset) {
