@@ -1,6 +1,7 @@
 #include "app/device_hub.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "app/main_wnd.h"
 #include "devices/device_option_ui.h"
@@ -274,30 +275,27 @@ void DeviceHub::OpenDeviceInterface(size_t slot) {
         if (!row || !AddDevicePage(identity, *row))
             LOG_ERROR(kTag, "no page for the device on %s; it is used once it is plugged in again", s.path.c_str());
     }
-    if (s.role == kCommandInterface)
-        OpenCommandInterface(slot, s, family);
-    else
-        OpenEventInterface(slot, s, family);
-    window_.BringToFront();
+    const bool opened = s.role == kCommandInterface ? OpenCommandInterface(slot, s, family)
+                                                    : OpenEventInterface(slot, s, family);
+    // An interface that could not be opened changes nothing the user would look for.
+    if (opened) window_.BringToFront();
 }
 
-void DeviceHub::OpenCommandInterface(size_t slot, const InterfaceSlot& s, Family family) {
+bool DeviceHub::OpenCommandInterface(size_t slot, const InterfaceSlot& s, Family family) {
     if (slots_.PartnerConnected(slot)) {
         // The wired connection keeps the page; a cable plugged beside the receiver takes it over.
         if (IsWiredPairedKind(s.deviceKind)) SwitchConnection(slot);
-        return;
+        return true;
     }
     const InterfaceSlot& identity = SupportedInterfaces()[PageSlotFor(slot)];
     COrvaneUSBDevice* page = FindFamilyPage(family, identity);
-    if (!page) return;
+    if (!page) return false;
     DeviceTransport& transport = page->CommandTransport();
     const bool receiver = s.IsReceiver();
     if (!transport.Opened()) {
         if (!transport.Open(s.path, receiver)) {
-            // Gone again already, or busy: the next pass tries it afresh.
-            LOG_WARNING(kTag, "cannot open %s; tried again on the next pass", s.path.c_str());
-            ReleaseSlot(slot);
-            return;
+            OpenFailed(slot, s.path, (receiver ? transport.Secondary() : transport.Primary()).OpenError());
+            return false;
         }
         page->SetIdentity(identity);
     }
@@ -308,33 +306,37 @@ void DeviceHub::OpenCommandInterface(size_t slot, const InterfaceSlot& s, Family
         ShowDeviceTab(tab, true, others == 0);
     }
     ArmTabTimer(tab, kDeviceReady, kReadyDelay);
+    return true;
 }
 
-void DeviceHub::OpenEventInterface(size_t slot, const InterfaceSlot& s, Family family) {
+bool DeviceHub::OpenEventInterface(size_t slot, const InterfaceSlot& s, Family family) {
     COrvaneUSBDevice* page = FindFamilyPage(family, SupportedInterfaces()[PageSlotFor(slot)]);
-    if (!page) return;
+    if (!page) return false;
+    // Keyboard and mouse keep one event record per connection (the cable's and the
+    // receiver's), in whichever record is free: the events say by their path which it is.
     DeviceTransport& events = page->EventTransport();
-    if (!events.Opened()) {
-        if (events.Open(s.path, false)) {
-            page->StartWorker(COrvaneUSBDevice::Worker::Event);
-        } else {
-            LOG_WARNING(kTag, "cannot open %s; tried again on the next pass", s.path.c_str());
-            ReleaseSlot(slot);
+    const bool two = family == Family::Keyboard || family == Family::Mouse;
+    bool opened = false;
+    int error = 0;
+    {
+        std::lock_guard io(events.IoLock());
+        HidDevice* record = !events.Primary().IsOpen()           ? &events.Primary()
+                            : two && !events.Secondary().IsOpen() ? &events.Secondary()
+                                                                  : nullptr;
+        if (!record) {
+            LOG_WARNING(kTag, "every event record of the page is in use; %s not opened", s.path.c_str());
+            return false;
         }
-        return;
+        opened = record->Open(s.path, true, true, true, false);
+        error = record->OpenError();
+        if (opened) events.SetOpened(true);
     }
-    // Keyboard and mouse keep one event record per connection: the wired device's and the receiver's.
-    if (family != Family::Keyboard && family != Family::Mouse) return;
-    std::lock_guard io(events.IoLock());
-    HidDevice& secondary = events.Secondary();
-    if (secondary.IsOpen()) {
-        LOG_WARNING(kTag, "both event records in use; %s not opened", s.path.c_str());
-        return;
+    if (!opened) {
+        OpenFailed(slot, s.path, error);
+        return false;
     }
-    if (!secondary.Open(s.path, true, true, true, false)) {
-        LOG_WARNING(kTag, "cannot open %s; tried again on the next pass", s.path.c_str());
-        ReleaseSlot(slot);
-    }
+    page->StartWorker(COrvaneUSBDevice::Worker::Event);
+    return true;
 }
 
 // The discovery thread waits for this handler, so the slot list is ours to change.
@@ -342,6 +344,24 @@ void DeviceHub::ReleaseSlot(size_t slot) {
     slots_.Free(slot);
     claimed_paths_[slot].clear();
 }
+
+void DeviceHub::OpenFailed(size_t slot, const std::string& path, int error) {
+    if (!HidDevice::IsAccessDenied(error)) {
+        // Gone again already, or busy: the next pass tries it afresh.
+        LOG_WARNING(kTag, "cannot open %s; tried again on the next pass", path.c_str());
+        ReleaseSlot(slot);
+        return;
+    }
+    // It stays so until the device is plugged in again: not claimed again until then.
+    LOG_WARNING(kTag, "%s: no permission to open it for writing (%s); the udev rule is missing", path.c_str(),
+                std::strerror(error));
+    slots_.MarkUnusable(slot);
+    claimed_paths_[slot].clear();
+    AccessDenied(path);
+}
+
+// Posted, not sent: the message the window shows waits for the user, and discovery must not.
+void DeviceHub::AccessDenied(const std::string& /*path*/) { PostOwnerMessage(WM_ACCESS_DENIED, 0, 0); }
 
 void DeviceHub::CloseDeviceInterface(size_t slot) {
     if (slot >= slots_.Count()) return;
@@ -381,26 +401,15 @@ void DeviceHub::CloseDeviceInterface(size_t slot) {
     HideDeviceTab(page->TabIndex());
 }
 
+// The page's event threads are stopped; the other connection's record stays where it is.
 void DeviceHub::CloseEventRecord(COrvaneUSBDevice& page, const std::string& path) {
     DeviceTransport& events = page.EventTransport();
     bool open = false;
     {
         std::lock_guard io(events.IoLock());
-        HidDevice& primary = events.Primary();
-        HidDevice& secondary = events.Secondary();
-        if (!path.empty() && secondary.IsOpen() && secondary.Path() == path) {
-            secondary.Close();
-        } else if (path.empty() || (primary.IsOpen() && primary.Path() == path)) {
-            primary.Close();
-            // The event thread reads the primary record: the remaining connection moves there.
-            if (secondary.IsOpen()) {
-                const std::string other = secondary.Path();
-                secondary.Close();
-                if (!primary.Open(other, true, true, true, false))
-                    LOG_WARNING(kTag, "cannot reopen the events of %s", other.c_str());
-            }
-        }
-        open = primary.IsOpen();
+        for (HidDevice* record : {&events.Primary(), &events.Secondary()})
+            if (record->IsOpen() && (path.empty() || record->Path() == path)) record->Close();
+        open = events.Primary().IsOpen() || events.Secondary().IsOpen();
         events.SetOpened(open);
     }
     if (open) page.StartWorker(COrvaneUSBDevice::Worker::Event);

@@ -40,6 +40,8 @@ public:
     static constexpr std::uint32_t WM_DEVICE_ARRIVED = 3090;
     static constexpr std::uint32_t WM_DEVICE_REMOVED = 3091;
     static constexpr std::uint32_t WM_SHOW_DEVICE_TAB = 3331;
+    // Posted when a supported interface is there but the user may not open it.
+    static constexpr std::uint32_t WM_ACCESS_DENIED = 3332;
     // After the cable of a paired device is pulled, the link is asked this often,
     // 50 ms apart, before the power status is read.
     static constexpr int kLinkAttempts = 26;
@@ -70,6 +72,7 @@ public:
     void DeviceArrived(size_t slot) override;
     void DeviceRemoved(size_t slot) override;
     void FirstPassDone() override;
+    void AccessDenied(const std::string& path) override;
 
     // --- IDeviceOwner (any thread)
     void ArmTabTimer(int tab_index, unsigned timer_id, unsigned delay_ms) override;
@@ -124,8 +127,12 @@ private:
     std::vector<COrvaneUSBDevice*>& FamilyList(Family family);
     COrvaneUSBDevice* FindFamilyPage(Family family, const InterfaceSlot& identity) const;
     bool AnyTabPageWithIdentity(const InterfaceSlot& identity) const;
-    void OpenCommandInterface(size_t slot, const InterfaceSlot& s, Family family);
-    void OpenEventInterface(size_t slot, const InterfaceSlot& s, Family family);
+    // True when the interface is in use afterwards.
+    bool OpenCommandInterface(size_t slot, const InterfaceSlot& s, Family family);
+    bool OpenEventInterface(size_t slot, const InterfaceSlot& s, Family family);
+    // An interface that could not be opened: given back to discovery, or, when the user
+    // may not open it, marked unusable until it is plugged in again and the user told.
+    void OpenFailed(size_t slot, const std::string& path, int error);
     void CloseEventRecord(COrvaneUSBDevice& page, const std::string& path);
     // An interface that could not be opened is given back to discovery.
     void ReleaseSlot(size_t slot);

@@ -26,6 +26,7 @@
 #include "ui/hand_img_select_button_ui.h"
 #include "ui/menu_cmd.h"
 #include "ui/menu_wnd.h"
+#include "ui/msg_wnd.h"
 #include "ui/redio_macro_button_ui.h"
 #include "ui/resource_manager.h"
 #include "ui/select_panel_ui.h"
@@ -532,6 +533,13 @@ COrvaneUSBDevice* CMainWnd::FindPage(std::string_view kind) const {
 
 // --- child windows
 
+void CMainWnd::ShowAccessMessage() {
+    // Once per run: the same words for every device that cannot be opened.
+    if (access_told_) return;
+    access_told_ = true;
+    CMsgWnd::ShowMessage(this, kAccessTitle, kAccessText);
+}
+
 void CMainWnd::CloseChildWindows() {
     if (set_ && set_->IsWindow()) set_->SendMessage(WM_CLOSE);
     if (about_ && about_->IsWindow()) about_->SendMessage(WM_CLOSE);
@@ -736,6 +744,10 @@ LRESULT CMainWnd::HandleCustomMessage(const WindowMessage& msg, bool& handled) {
     }
     if (m == DeviceHub::WM_SHOW_DEVICE_TAB) {
         devices_.OnShowDeviceTabMessage(static_cast<int>(msg.wParam), msg.lParam != 0);
+        return 0;
+    }
+    if (m == DeviceHub::WM_ACCESS_DENIED) {
+        ShowAccessMessage();
         return 0;
     }
     if (!awake_) return 0;

@@ -55,6 +55,9 @@ public:
     // The language file loaded when the window starts; the saved language replaces it.
     static constexpr std::string_view kLanguageFile = "lan_cn.xml";
     static constexpr std::string_view kTrayMenuXml = "menu.xml";
+    // Language identifiers of the message about a device the user may not open.
+    static constexpr std::string_view kAccessTitle = "device_access_title";
+    static constexpr std::string_view kAccessText = "device_access_text";
     // Scopes of automation control names besides "main": the page kind names.
     static constexpr std::array<std::string_view, 4> kPageKinds = {"keyboard", "mouse", "MousePad", "HD"};
 
@@ -138,6 +141,9 @@ public:
     void SelectNextDevice();
     void OnDeviceTabSelected();
     void CloseChildWindows();
+    // Tells the user, once per run, that a device is there but may not be opened, and
+    // what to do about it (in the message window).
+    void ShowAccessMessage();
     void OpenAboutWindow();
     // The settings window, modal: beside the main window ("setbtn"), or centred on it
     // (the tray menu, WM_OPEN_SETTINGS). Nothing while one is open.
@@ -251,6 +257,7 @@ private:
     bool active_ = false;
     bool awake_ = true;
     bool destroyed_ = false;
+    bool access_told_ = false;
     int screen_width_ = 0;
     int screen_height_ = 0;
     int selected_tab_ = -1;

@@ -1,12 +1,16 @@
 // Hot-plug under load: every emulated device is plugged and unplugged 200 times by its
 // own thread while the real discovery thread runs, the tab timers stream light frames
 // and the UI thread keeps writing a setting to every open device. Afterwards the
-// visible tabs are exactly those of the plugged devices.
+// visible tabs are exactly those of the plugged devices, and every visible page talks
+// to its device. LUMORA_STORM_SEED=N repeats a run's pauses (the seed is printed).
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <random>
+#include <string>
 #include <thread>
 
 #include "app/device_hub.h"
@@ -49,7 +53,10 @@ TEST_F(HotPlugStormTest, TabsMatchThePluggedDevicesAfterAStorm) {
     for (const std::string& name : SimRig::Names()) plugged[name] = true;
     std::atomic<int> finished{0};
     std::vector<std::thread> storm;
-    unsigned seed = 1;
+    const char* given = std::getenv("LUMORA_STORM_SEED");
+    unsigned seed = given ? static_cast<unsigned>(std::strtoul(given, nullptr, 10)) : std::random_device{}();
+    std::printf("storm seed %u\n", seed);
+    RecordProperty("seed", std::to_string(seed));
     for (auto& [name, final_state] : plugged) {
         storm.emplace_back([&, name = name, state = &final_state, s = seed++] {
             std::mt19937 random(s);
@@ -92,9 +99,23 @@ TEST_F(HotPlugStormTest, TabsMatchThePluggedDevicesAfterAStorm) {
     EXPECT_GT(writes.load(), 0);
     app.Loop().KillTimer(writer);
 
+    // Every visible page talks to its device, none is left on the dead channel of a
+    // connection that went.
+    auto talking = [&] {
+        const uint8_t record[4] = {4, 3, 2, 1};
+        for (CDeviceOptionUI* tab : hub.TabsInOrder()) {
+            if (!tab->GetVisibleFlag()) continue;
+            if (tab->GetPage()->CommandTransport().WriteSettings(record, sizeof record, 0) != DeviceTransport::kSuccess)
+                return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(PumpUntil(talking));
+
     // Everything plugged again comes back.
     for (const std::string& name : SimRig::Names()) rig.Plug(name);
     EXPECT_TRUE(PumpUntil([&] { return hub.VisibleTabCount() == 4; }));
+    EXPECT_TRUE(PumpUntil(talking));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "app/main_wnd.h"
 #include "app/work_tool_record.h"
 #include "devices/device_option_ui.h"
+#include "devices/orvane_keyboard_device.h"
 #include "devices/orvane_mouse_device.h"
 #include "platform/bus_client.h"
 #include "platform/registered_messages.h"
@@ -19,6 +20,7 @@
 #include "sim/sim_host.h"
 #include "tests/app/app_test_support.h"
 #include "tests/update/local_http_server.h"
+#include "tests/platform/log_lines.h"
 #include "ui/menu_cmd.h"
 #include "ui/menu_wnd.h"
 #include "update/set_wnd.h"
@@ -41,6 +43,27 @@ public:
     }
     std::atomic<int> queries{0};
 };
+
+// The keyboard page noting the events it is told of, with the connection they came through.
+class EventKeyboard : public COrvaneKeyboardDevice {
+public:
+    ~EventKeyboard() override { StopWorkers(); }
+    std::atomic<int> count{0};
+    std::atomic<uint32_t> last{0};  // kind << 16 | usage
+
+protected:
+    void OnDeviceEvent(uint16_t device_kind, uint16_t usage) override {
+        last = static_cast<uint32_t>(device_kind) << 16 | usage;
+        ++count;
+    }
+};
+
+// Waits (bounded) for what a worker thread does; the loop's clock stays where it is.
+bool Eventually(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + kWait;
+    while (!done() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+    return done();
+}
 
 class MainWindowTest : public AppFixture {
 protected:
@@ -161,6 +184,105 @@ TEST_F(MainWindowTest, MousePadPageIsBuiltOnItsFirstArrivalAndReused) {
     EXPECT_TRUE(pad->CommandTransport().Opened());
 }
 
+// Pulled out and plugged in again between two scans, the pad keeps its path: the page
+// must still end up on the new connection, not on the dead channel of the old one.
+TEST_F(MainWindowTest, ADeviceReplugedBetweenTwoScansIsReallyReopened) {
+    StartWith({"mousepad"});
+    Scan();
+    COrvaneUSBDevice* pad = Page("MousePad");
+    ASSERT_NE(pad, nullptr);
+    const std::string path = pad->CommandTransport().Primary().Path();
+    ASSERT_TRUE(Rig().Unplug("mousepad"));
+    ASSERT_TRUE(Rig().Plug("mousepad"));
+    Scan();  // the connection claimed is gone
+    Scan();  // the new one is claimed
+    EXPECT_TRUE(Shown("MousePad"));
+    EXPECT_EQ(pad->CommandTransport().Primary().Path(), path);
+    const uint8_t record[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    EXPECT_EQ(pad->CommandTransport().WriteSettings(record, sizeof record, 0), DeviceTransport::kSuccess);
+    EXPECT_TRUE(pad->WorkerRunning(COrvaneUSBDevice::Worker::Event));
+    EXPECT_FALSE(pad->EventTransport().Primary().HungUp());
+}
+
+// The cable of a keyboard is pulled and plugged again while its receiver stays in: the
+// events of both connections keep coming, each with the connection it came through.
+TEST_F(MainWindowTest, EventsOfBothConnectionsAreReadAfterTheCableComesBack) {
+    EventKeyboard* keyboard = nullptr;
+    StartWith({"keyboard", "keyboard-receiver"}, [&](CMainWnd& main) {
+        main.OverrideElement("OrvaneKeyboardDevice", [&] {
+            auto page = std::make_unique<EventKeyboard>();
+            keyboard = page.get();
+            return std::unique_ptr<CControlUI>(std::move(page));
+        });
+    });
+    ASSERT_NE(keyboard, nullptr);
+    auto event = [&](const char* device, uint16_t usage, uint16_t kind) {
+        const int before = keyboard->count;
+        ASSERT_TRUE(Rig().InjectEvent(device, usage));
+        EXPECT_TRUE(Eventually([&] { return keyboard->count > before; })) << device << " " << usage;
+        EXPECT_EQ(keyboard->last.load(), static_cast<uint32_t>(kind) << 16 | usage) << device;
+    };
+    Scan();
+    event("keyboard", 0x401, kKindKeyboard);
+    event("keyboard-receiver", 0x402, kKindKeyboardReceiver);
+    ASSERT_TRUE(Rig().Unplug("keyboard"));
+    Scan();
+    event("keyboard-receiver", 0x403, kKindKeyboardReceiver);
+    ASSERT_TRUE(Rig().Plug("keyboard"));
+    Scan();
+    event("keyboard", 0x404, kKindKeyboard);
+    event("keyboard-receiver", 0x405, kKindKeyboardReceiver);
+}
+
+// A pad the user may read but not write: not taken and given up again on every pass,
+// the window does not come up for it, one log line, and the user is told once what to do.
+TEST_F(MainWindowTest, AnInterfaceTheUserMayNotWriteIsLeftAloneUntilReplugged) {
+    testing::LogLines log(LogLevel::Warning);
+    SimHost host;
+    auto pad = [&](bool writable) {
+        SimDevice::Config config;
+        config.node = "sim:pad";
+        config.identity = HidIdentity{0x320F, 0x1004, 0x0102, 1, "Orvane P1 Charge Mouse Pad", {}};
+        config.descriptor = SimDescriptors::CommandInterface();
+        config.pacing = false;
+        config.writable = writable;
+        return host.Add(config);
+    };
+    std::shared_ptr<SimDevice> read_only = pad(false);
+    LumoraApp::Options options;
+    options.clock = clock_;
+    options.startDiscovery = false;
+    Start(options);
+    std::vector<std::string> told;
+    CWindowWnd::SetModalResponder([&](CWindowWnd& modal) {
+        told.push_back(dynamic_cast<WindowImplBase&>(modal).FindControl("MessageText")->GetText());
+        WindowImplBase::AnswerModal("confirm_btn");
+    });
+    Scan();  // the first scan brings the window up, as always
+    Main().ShowWindow(false);
+    for (int pass = 0; pass < 10; ++pass) Scan();
+    CWindowWnd::SetModalResponder(nullptr);
+    EXPECT_FALSE(Main().IsWindowVisible());
+    EXPECT_EQ(told, (std::vector<std::string>{
+                        "Allow access to the device: install the udev rule, then re-plug the device."}));
+    EXPECT_EQ(log.Count("sim:pad"), 2);  // one line for each of its two interfaces
+    EXPECT_TRUE(Hub().Slots().Connected().empty());
+    // Nothing of ours keeps it open (the emulator drops a closed channel on its own time).
+    EXPECT_TRUE(Eventually([&] { return read_only->OpenChannels() == 0; }));
+    EXPECT_FALSE(Shown("MousePad"));
+
+    // Once it is gone, a pad plugged in there is used.
+    host.Remove(read_only);
+    Scan();
+    std::shared_ptr<SimDevice> writable = pad(true);
+    Scan();
+    ASSERT_NE(Page("MousePad"), nullptr);
+    EXPECT_TRUE(Page("MousePad")->CommandTransport().Opened());
+    EXPECT_TRUE(Shown("MousePad"));
+    EXPECT_TRUE(Main().IsWindowVisible());
+    app_.reset();  // the page closes its channels before the pad goes
+}
+
 // Link queries (command 0xAA) a device saw since its recording was last cleared.
 int LinkQueries(const SimDevice& device) {
     int count = 0;
@@ -244,7 +366,7 @@ TEST_F(MainWindowTest, ASecondMouseOfTheSameModelChangesNothing) {
     auto addMouse = [&](const std::string& node) {
         SimDevice::Config config;
         config.node = node;
-        config.identity = HidIdentity{0x320F, 0x221C, 0x0102, 1, "Orvane M1 Wireless Mouse"};
+        config.identity = HidIdentity{0x320F, 0x221C, 0x0102, 1, "Orvane M1 Wireless Mouse", {}};
         config.descriptor = SimDescriptors::CommandInterface();
         config.pacing = false;
         config.model = std::make_shared<MouseModel>();
