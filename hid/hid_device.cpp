@@ -429,8 +429,9 @@ int HidDevice::Read(uint8_t* buffer, uint32_t length, uint32_t* bytes_read, uint
             if (n == 0 || (n < 0 && IsHangUpError(errno))) NoteHangUp(*connection);
             if (n <= 0) break;
             const size_t got = static_cast<size_t>(n) + (uses_report_ids_ ? 0 : 1);
+            // Reports of the node's other collections are not ours: not read, so not traced.
+            if (uses_report_ids_ && !preparsed_.HasInputReportId(read_scratch_[0])) continue;
             HidTrace::Record(path_, 'R', read_scratch_.data(), got);
-            if (uses_report_ids_ && !preparsed_.HasInputReportId(read_scratch_[0])) continue;  // other collection
             const size_t copy = std::min<size_t>(got, report_length);
             std::memcpy(buffer, read_scratch_.data(), copy);
             std::memset(buffer + copy, 0, report_length - copy);

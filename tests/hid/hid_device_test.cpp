@@ -216,6 +216,38 @@ TEST_F(HidDeviceTest, TraceRecordsEveryReport) {
     std::remove(file.c_str());
 }
 
+// Both collections of a node see every report; each report is traced once, under the
+// collection it is for, and never under the one that drops it.
+TEST_F(HidDeviceTest, TraceHasOneLinePerReportUnderItsCollection) {
+    const std::string file = ::testing::TempDir() + "/lumora-trace-two-" + std::to_string(::getpid()) + ".txt";
+    std::remove(file.c_str());
+    HidTrace::Configure(file);
+    {
+        HidDevice commands, events;
+        ASSERT_TRUE(commands.Open(col4_, true, true, true, false));
+        ASSERT_TRUE(events.Open(col3_, true, true, true, false));
+        const auto request = Command(0x1C);
+        ASSERT_EQ(commands.Write(request.data(), 64, nullptr, 1000), 1);
+        uint8_t buffer[64];
+        ASSERT_EQ(commands.Read(buffer, sizeof buffer, nullptr, 1000), 1);
+        device_->SendInputReport({3, 0x01, 0x04});
+        ASSERT_EQ(events.Read(buffer, 3, nullptr, 1000), 1);  // passes over the command reply first
+        EXPECT_EQ(buffer[0], 3);
+    }
+    HidTrace::Configure("");
+    std::ifstream in(file);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    auto count = [&](const std::string& part) {
+        return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
+    };
+    EXPECT_EQ(lines.size(), 3u);
+    EXPECT_EQ(count(" " + col4_ + " W 04 1c"), 1);
+    EXPECT_EQ(count(" " + col4_ + " R 04 1c"), 1);
+    EXPECT_EQ(count(" " + col3_ + " R 03 01 04"), 1);
+    std::remove(file.c_str());
+}
+
 // Open, close and abort from other threads while transfers run: no hang, no race.
 TEST_F(HidDeviceTest, ConcurrentCloseAndReopenWhileTransferring) {
     HidDevice hid;
