@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <climits>
 #include <ctime>
 
 #include "hid/hid_backends.h"
@@ -49,6 +50,14 @@ int32_t SignExtend(uint32_t value, uint32_t bits) {
     if (bits == 0 || bits >= 32) return static_cast<int32_t>(value);
     const uint32_t sign = 1u << (bits - 1);
     return static_cast<int32_t>((value ^ sign) - sign);
+}
+
+// pmin + (v - lmin) * (pmax - pmin) / (lmax - lmin): with full 32-bit ranges the product
+// needs 64 bits unsigned, so it is done in 128 bits, and the result kept within 32.
+int32_t ScaleValue(int64_t v, int64_t lmin, int64_t lmax, int64_t pmin, int64_t pmax) {
+    __extension__ using Wide = __int128;
+    const Wide scaled = Wide(pmin) + Wide(v - lmin) * Wide(pmax - pmin) / Wide(lmax - lmin);
+    return static_cast<int32_t>(std::clamp<Wide>(scaled, INT32_MIN, INT32_MAX));
 }
 
 bool FieldFits(const HidField& f, uint32_t length) {
@@ -527,7 +536,7 @@ bool HidDevice::UnpackReport(const uint8_t* report, uint32_t length, HidReportTy
             const int64_t v = lmin < 0 ? SignExtend(d.value, f->bit_size) : static_cast<int64_t>(d.value);
             if (lmin >= lmax || pmin > pmax) d.scaled_value = 0;
             else if (v < lmin || v > lmax) d.scaled_value = 0;
-            else d.scaled_value = static_cast<int32_t>(pmin + (v - lmin) * (pmax - pmin) / (lmax - lmin));
+            else d.scaled_value = ScaleValue(v, lmin, lmax, pmin, pmax);
         }
         d.is_data_set = true;
     }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "hid/hid_device.h"
 #include "sim/sim_descriptors.h"
 
@@ -98,6 +100,31 @@ TEST(ReportDescriptor, UnpacksButtonsAndValues) {
     // Too short a report never reads past its end.
     EXPECT_FALSE(HidDevice::UnpackReport(reply, 5, HidReportType::Input, value, 1, vendor));
     EXPECT_EQ(value[0].status, kHidpStatusInvalidReportLength);
+}
+
+// A 32-bit value whose logical and physical ranges are the whole of 32 bits: the scaled
+// value is the value itself, with no overflow on the way.
+TEST(ReportDescriptor, ScalesAFullRangeThirtyTwoBitValue) {
+    const std::vector<uint8_t> bytes = {
+        0x06, 0x00, 0xFF, 0x09, 0x01, 0xA1, 0x01, 0x85, 0x01, 0x09, 0x02,
+        0x17, 0x00, 0x00, 0x00, 0x80, 0x27, 0xFF, 0xFF, 0xFF, 0x7F,  // logical -2^31 .. 2^31-1
+        0x37, 0x00, 0x00, 0x00, 0x80, 0x47, 0xFF, 0xFF, 0xFF, 0x7F,  // physical the same
+        0x75, 0x20, 0x95, 0x01, 0x81, 0x02, 0xC0};
+    ReportDescriptor d;
+    ASSERT_TRUE(d.Parse(bytes.data(), bytes.size())) << d.Error();
+    const HidCollectionInfo& info = d.Collections().at(0);
+    for (const int32_t v : {INT32_MIN, -1, 0, 1, INT32_MAX}) {
+        HidUsageData value[1];
+        value[0].usage_page = 0xFF00;
+        value[0].report_id = 1;
+        value[0].usage = 0x02;
+        const auto u = static_cast<uint32_t>(v);
+        const uint8_t report[5] = {1, static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8),
+                                   static_cast<uint8_t>(u >> 16), static_cast<uint8_t>(u >> 24)};
+        ASSERT_TRUE(HidDevice::UnpackReport(report, sizeof report, HidReportType::Input, value, 1, info));
+        EXPECT_EQ(value[0].value, u);
+        EXPECT_EQ(value[0].scaled_value, v);
+    }
 }
 
 struct BadCase {
