@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
+#include <system_error>
 
 #include "hid/emulated_hello.h"
 #include "platform/logger.h"
@@ -36,8 +37,20 @@ SimDevice::SimDevice(Config config)
       model_(config_.model ? config_.model : std::make_shared<FirmwareModel>(config_.behind_receiver)),
       generation_(NextGeneration()),
       pacing_(config_.pacing) {
+    // Without its wake-up event the firmware thread could never be told to end: no thread
+    // then, and the device stays out.
     wake_fd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    thread_ = std::thread([this] { Run(); });
+    if (wake_fd_ < 0) {
+        LOG_ERROR("sim", "%s: no wake-up event (errno %d); the device stays unplugged", config_.node.c_str(), errno);
+        plugged_ = false;
+        return;
+    }
+    try {
+        thread_ = std::thread([this] { Run(); });
+    } catch (const std::system_error& error) {
+        LOG_ERROR("sim", "%s: no firmware thread (%s); the device stays unplugged", config_.node.c_str(), error.what());
+        plugged_ = false;
+    }
 }
 
 SimDevice::~SimDevice() {
@@ -46,7 +59,7 @@ SimDevice::~SimDevice() {
         stopping_ = true;
     }
     Wake();
-    thread_.join();
+    if (thread_.joinable()) thread_.join();
     std::lock_guard lock(mutex_);
     CloseChannelsLocked();
     if (wake_fd_ >= 0) ::close(wake_fd_);
@@ -73,7 +86,7 @@ int SimDevice::Connect() {
     int pair[2];
     {
         std::lock_guard lock(mutex_);
-        if (!plugged_ || stopping_) return -1;
+        if (!plugged_ || stopping_ || !thread_.joinable()) return -1;
         if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, pair) != 0) {
             LOG_ERROR("sim", "socketpair failed: errno %d", errno);
             return -1;
@@ -107,6 +120,7 @@ uint64_t SimDevice::Generation() const {
 
 void SimDevice::Plug() {
     std::lock_guard lock(mutex_);
+    if (!thread_.joinable()) return;  // no firmware to answer
     if (!plugged_) generation_ = NextGeneration();
     plugged_ = true;
 }

@@ -3,7 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include <set>
 
@@ -33,6 +41,45 @@ uint16_t NextEvent(HidDevice& events) {
     if (!events.UnpackReport(report, got, HidReportType::Input)) return 0;
     const auto& data = events.Data(HidReportType::Input);
     return data.empty() || data[0].usages.empty() ? 0 : data[0].usages[0];
+}
+
+// A device whose wake-up event could not be made has no firmware thread: it stays out and
+// can still be destroyed. Run in a child with no file descriptor left to give; a device
+// that cannot be destroyed would hang it.
+TEST(SimDeviceTest, WithoutAWakeUpEventItStaysOutAndCanBeDestroyed) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // One device made while descriptors are there: the sanitizers' own checks of the
+        // class, which need a pipe the first time, are done before none is left.
+        { SimDevice warm_up(SimHost::CommandDevice("warm")); }
+        const int lowest_free = ::open("/dev/null", O_RDONLY);
+        if (lowest_free < 0) ::_exit(3);
+        ::close(lowest_free);
+        const rlimit limit{static_cast<rlim_t>(lowest_free), static_cast<rlim_t>(lowest_free)};
+        if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(3);
+        int result = 0;
+        {
+            auto config = SimHost::CommandDevice("nofd");
+            SimDevice device(config);
+            device.Plug();
+            if (device.Plugged() || device.Connect() >= 0) result = 2;
+        }
+        ::_exit(result);
+    }
+    int status = 0;
+    bool ended = false;
+    for (int i = 0; i < 30000 && !ended; ++i) {
+        ended = ::waitpid(child, &status, WNOHANG) == child;
+        if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (!ended) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+    }
+    EXPECT_TRUE(ended) << "the device could not be destroyed";
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 // Every row of the supported-interface table is found at its real identity and usages.
