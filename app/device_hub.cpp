@@ -554,7 +554,6 @@ bool DeviceHub::AddDevicePage(const InterfaceSlot& command_row, int kind_row) {
     power_panels_.push_back(panel);
 
     pages->Add(std::move(page_tree));
-    pm.AddNotifier(page);
     page->SetPageXmlName(std::string(entry.pageXml));
     page->SetOwner(this);
     page->SetKeyCount(entry.keyCount);

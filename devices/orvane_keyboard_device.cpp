@@ -1,5 +1,7 @@
 #include "devices/orvane_keyboard_device.h"
 
+#include "ui/paint_manager_ui.h"
+
 namespace lumora {
 
 COrvaneKeyboardDevice::COrvaneKeyboardDevice() { AttachProfileData(&profile_); }
@@ -10,6 +12,11 @@ std::string_view COrvaneKeyboardDevice::GetClass() const { return "OrvaneKeyboar
 
 bool COrvaneKeyboardDevice::IsA(std::string_view kind) const {
     return UiText::EqualsNoCase(kind, "OrvaneKeyboardDevice") || COrvaneUSBDevice::IsA(kind);
+}
+
+void COrvaneKeyboardDevice::InitPage() {
+    COrvaneUSBDevice::InitPage();
+    if (CPaintManagerUI* manager = GetManager()) manager->AddNotifier(this);
 }
 
 void COrvaneKeyboardDevice::SetKindIndex(int index) {

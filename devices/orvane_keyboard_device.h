@@ -16,6 +16,10 @@ public:
     std::string_view GetClass() const override;
     bool IsA(std::string_view kind) const override;
 
+    // As the base, and the page hears the paint manager's notifications beside the main
+    // window's router (only the keyboard's page does).
+    void InitPage() override;
+
     // As the base, and the profile data starts again at its first entry.
     void SetKindIndex(int index) override;
     // As the base, and the profile data keeps the settings too.

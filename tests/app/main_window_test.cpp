@@ -21,6 +21,7 @@
 #include "tests/app/app_test_support.h"
 #include "tests/update/local_http_server.h"
 #include "tests/platform/log_lines.h"
+#include "ui/device_key_button_ui.h"
 #include "ui/menu_cmd.h"
 #include "ui/menu_wnd.h"
 #include "update/set_wnd.h"
@@ -281,6 +282,23 @@ TEST_F(MainWindowTest, AnInterfaceTheUserMayNotWriteIsLeftAloneUntilReplugged) {
     EXPECT_TRUE(Shown("MousePad"));
     EXPECT_TRUE(Main().IsWindowVisible());
     app_.reset();  // the page closes its channels before the pad goes
+}
+
+// Only the keyboard's page hears the window's notifications beside the router: handlers
+// the other pages add to their message maps do not run beside it.
+TEST_F(MainWindowTest, OnlyTheKeyboardPageHearsTheWindowsNotifications) {
+    StartWith({"keyboard", "mouse", "mousepad", "headset"});
+    Scan();
+    std::vector<std::string> heard;
+    for (const char* kind : {"keyboard", "mouse", "MousePad", "HD"}) {
+        COrvaneUSBDevice* page = Page(kind);
+        ASSERT_NE(page, nullptr) << kind;
+        CControlUI* light = page->LightButton(0);
+        ASSERT_NE(light, nullptr) << kind;
+        page->OnNotify("click", light->GetName(), [&heard, kind](TNotifyUI&) { heard.emplace_back(kind); });
+        Main().GetPaintManager().SendNotify(light, "click");
+    }
+    EXPECT_EQ(heard, std::vector<std::string>{"keyboard"});
 }
 
 // Link queries (command 0xAA) a device saw since its recording was last cleared.

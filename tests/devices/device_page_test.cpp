@@ -270,7 +270,7 @@ TEST_F(DevicePageTest, NotificationsOfAnotherPagesSameNamedControlAreIgnored) {
     COrvaneUSBDevice* keyboard = AddPage(kKeyboardRow);
     COrvaneUSBDevice* mouse = AddPage(kMouseRow);
     ASSERT_TRUE(keyboard && mouse);
-    ASSERT_TRUE(manager_.AddNotifier(keyboard));
+    EXPECT_FALSE(manager_.AddNotifier(keyboard));  // the keyboard's page registers itself
     ASSERT_TRUE(manager_.AddNotifier(mouse));
     std::vector<std::string> seen;
     keyboard->OnNotify("click", "key_3", [&](TNotifyUI&) { seen.push_back("keyboard"); });
