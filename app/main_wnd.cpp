@@ -187,8 +187,10 @@ void CMainWnd::BuildRouter() {
                                     CloseChildWindows();
                                     HideToTray();
                                 }, true});
+    // Only hides, with or without a tray: a device's arrival or a second start brings the
+    // window back, and ending the program is the close button's and the tray menu's.
     router_.Add("click", 0, Row{Match::Name, "nodevice_ok_btn", nullptr,
-                                [this](TNotifyUI&, int) { HideToTray(); }, false});
+                                [this](TNotifyUI&, int) { ShowWindow(false); }, false});
     router_.Add("click", 0, Row{Match::Name, std::string(kLightingStatus), nullptr,
                                 act(&CMainWnd::ToggleLightingControl), false});
     auto syscommand = [this](std::uintptr_t command) {

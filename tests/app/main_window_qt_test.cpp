@@ -17,6 +17,7 @@
 #include "devices/device_option_ui.h"
 #include "devices/orvane_usb_device.h"
 #include "profiles/device_profile_ui.h"
+#include "platform/registered_messages.h"
 #include "tests/app/app_test_support.h"
 #include "tests/update/local_http_server.h"
 #include "ui/device_key_button_ui.h"
@@ -25,6 +26,7 @@
 #include "ui/qt/qt_renderer.h"
 #include "update/set_wnd.h"
 #include "update/update_info_list_item_ui.h"
+#include "ui/tray_icon.h"
 
 namespace lumora {
 namespace {
@@ -182,6 +184,27 @@ TEST_F(MainWindowQtTest, SettingsWindowShowsTheOfferedUpdateInTheProgramsLook) {
     CWindowWnd::SetModalResponder(nullptr);
     EXPECT_TRUE(shown);
     EXPECT_EQ(Main().SettingsWindow(), nullptr);
+}
+
+// The offscreen platform has no system tray. The no-device panel's button only hides the
+// window there too: a device arriving or a second start brings it back.
+TEST_F(MainWindowQtTest, WithoutATrayTheNoDeviceButtonHidesAndDoesNotQuit) {
+    LumoraApp::Options options;
+    options.demoDevices = std::vector<std::string>{};
+    options.installRenderer = [&](MessageLoop& loop) { renderer_ = QtRenderer::Install(argc_, argv_, loop); };
+    Start(options);
+    ASSERT_TRUE(renderer_);
+    ASSERT_FALSE(CTrayIcon::IsSystemTrayAvailable());
+    ASSERT_TRUE(PumpUntil([&] { return Main().IsWindowVisible(); }));  // after the first scan
+
+    EXPECT_EQ(Ctl({"notify", "click", "main:nodevice_ok_btn"}).status, 0);
+    app_->Loop().RunUntilIdle();
+    EXPECT_TRUE(Main().IsWindow());
+    EXPECT_FALSE(Main().IsWindowVisible());
+    EXPECT_FALSE(app_->Loop().IsQuitting());
+
+    Main().SendMessage(RegisteredMessages::UWM_PRODUCT_MSG(), 0, 0);  // a second start
+    EXPECT_TRUE(Main().IsWindowVisible());
 }
 
 TEST_F(MainWindowQtTest, TheProfilePanelIsUsedWithTheMouse) {
