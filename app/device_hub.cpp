@@ -568,6 +568,7 @@ bool DeviceHub::AddDevicePage(const InterfaceSlot& command_row, int kind_row) {
     page->SetLightFileBaseName(std::string(entry.lightFileBaseName));
     page->SetTab(tab);
     page->InitPage();
+    window_.HideMissingDesktopSettings(page);
     FamilyList(FamilyOf(command_row.deviceKind)).push_back(page);
 
     tabs->Add(std::move(tab_tree));

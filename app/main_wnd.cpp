@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "app/about_wnd.h"
+#include "app/desktop_settings.h"
 #include "app/language_config.h"
 #include "app/work_tool_record.h"
 #include "devices/device_option_ui.h"
@@ -202,6 +203,10 @@ void CMainWnd::BuildRouter() {
     router_.Add("click", 0, Row{Match::Reference, {}, &set_btn_, [this](TNotifyUI&, int) { OpenSettingsWindow(false); },
                                 true});
 
+    // Clicks by prefix and number.
+    router_.Add("click", 1, Row{Match::Prefix, std::string(kDesktopSettingsPrefix), nullptr,
+                                [this](TNotifyUI& msg, int n) { OpenDesktopSettings(n, msg.pSender); }, false});
+
     // Clicks by full name.
     router_.Add("click", 2, Row{Match::Name, "reset_repeat_btn", nullptr, [this](TNotifyUI&, int) {
                                     COrvaneUSBDevice* page = SelectedPage();
@@ -293,6 +298,7 @@ void CMainWnd::InitMainWindow() {
     if (bus_) bus_->Broadcast(RegisteredMessages::kGuidNames[1], 1, 1);
     SelectLanguage(GetSavedLanguage());
     devices_.BuildInitialPages();
+    HideMissingDesktopSettings(m_pm.GetRoot());
     const UiRect screen = GetMonitorRect(this);
     screen_width_ = screen.Width();
     screen_height_ = screen.Height();
@@ -620,6 +626,33 @@ std::vector<CatalogueRow> CMainWnd::BuildUpdateRows() const {
 
 int CMainWnd::GetInstalledVersion() const { return DeviceCatalogue::ParseInstalledVersion(options_.versionText); }
 
+void CMainWnd::OpenDesktopSettings(int n, CControlUI* sender) {
+    const auto command = DesktopSettings::CommandFor(n);
+    if (!command) {
+        // Gone since the window was built: the control leads nowhere any more.
+        LOG_WARNING(kTag, "no settings program of the desktop for %s%d", std::string(kDesktopSettingsPrefix).c_str(), n);
+        if (sender) sender->SetVisible(false);
+        return;
+    }
+    launcher_.Launch(*command);
+}
+
+void CMainWnd::HideMissingDesktopSettings(CControlUI* root) {
+    if (!root) return;
+    std::vector<CControlUI*> controls;
+    std::function<void(CControlUI*)> walk = [&](CControlUI* c) {
+        const auto split = NotifyRouter::SplitControlName(c->GetName());
+        if (split && UiText::EqualsNoCase(split->prefix, kDesktopSettingsPrefix)) controls.push_back(c);
+        if (CContainerUI* container = c->AsContainer())
+            for (int i = 0; i < container->GetCount(); ++i) walk(container->GetItemAt(i));
+    };
+    walk(root);
+    for (CControlUI* c : controls) {
+        const int n = NotifyRouter::SplitControlName(c->GetName())->number;
+        if (!DesktopSettings::CommandFor(n)) c->SetVisible(false);
+    }
+}
+
 void CMainWnd::SendDeviceTable() {
     if (!bus_ || !bus_->HasClient(WorkToolRecord::kClientName)) return;
     const auto record = WorkToolRecord::Build();
@@ -719,6 +752,7 @@ LRESULT CMainWnd::HandleCustomMessage(const WindowMessage& msg, bool& handled) {
         LOG_INFO(kTag, "退出测试");
         ShowWindow(false);
         devices_.Shutdown();
+        launcher_.Stop();
         ClosePopups();
         if (MessageLoop* loop = CPaintManagerUI::GetMessageLoop()) loop->Quit(0);
         handled = true;

@@ -25,6 +25,7 @@
 #include "app/notify_router.h"
 #include "app/profile_actions.h"
 #include "ui/tray_icon.h"
+#include "platform/process_launcher.h"
 #include "platform/settings_store.h"
 #include "ui/ui_rect.h"
 #include "ui/window_impl_base.h"
@@ -58,6 +59,8 @@ public:
     // Language identifiers of the message about a device the user may not open.
     static constexpr std::string_view kAccessTitle = "device_access_title";
     static constexpr std::string_view kAccessText = "device_access_text";
+    // Controls that open the desktop's own keyboard (0) and mouse (1) settings.
+    static constexpr std::string_view kDesktopSettingsPrefix = "windowdeviceset_";
     // Scopes of automation control names besides "main": the page kind names.
     static constexpr std::array<std::string_view, 4> kPageKinds = {"keyboard", "mouse", "MousePad", "HD"};
 
@@ -155,6 +158,10 @@ public:
     // The build's version as a number ("1.02" gives 102).
     int GetInstalledVersion() const;
     void SendDeviceTable();
+    // "windowdeviceset_" n: opens the desktop's keyboard (0) or mouse (1) settings.
+    void OpenDesktopSettings(int n, CControlUI* sender);
+    // Hides the "windowdeviceset_" controls under `root` that lead nowhere on this desktop.
+    void HideMissingDesktopSettings(CControlUI* root);
     virtual void OnMainTimer(unsigned timer_id);
     // Closes the pop-up windows (the tray menu).
     void ClosePopups();
@@ -231,6 +238,7 @@ private:
     NotifyRouter router_;
     CTrayIcon tray_;
     SettingsStore settings_;
+    ProcessLauncher launcher_;
     std::unique_ptr<CMenuWnd> tray_menu_;
     std::unique_ptr<CAboutWnd> about_;
     std::unique_ptr<CSetWnd> set_;

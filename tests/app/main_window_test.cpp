@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <fstream>
 #include <thread>
 
 #include "app/about_wnd.h"
@@ -299,6 +300,47 @@ TEST_F(MainWindowTest, OnlyTheKeyboardPageHearsTheWindowsNotifications) {
         Main().GetPaintManager().SendNotify(light, "click");
     }
     EXPECT_EQ(heard, std::vector<std::string>{"keyboard"});
+}
+
+// "windowdeviceset_" 0 and 1 open the desktop's keyboard and mouse settings, where the
+// desktop has a settings program we know; elsewhere the controls are hidden.
+TEST_F(MainWindowTest, DesktopSettingsOpenFromTheKeyboardAndMousePages) {
+    testing::TempFolder bin;
+    const std::filesystem::path calls = bin / "calls";
+    const std::filesystem::path program = bin / "gnome-control-center";
+    std::ofstream(program) << "#!/bin/sh\necho \"$@\" >> '" << calls.string() << "'\n";
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    testing::ScopedEnv path("PATH", bin.Path().string());
+    testing::ScopedEnv desktop("XDG_CURRENT_DESKTOP", "ubuntu:GNOME");
+    StartWith({"keyboard", "mouse"});
+    Scan();
+    auto lines = [&] {
+        std::ifstream in(calls);
+        std::vector<std::string> out;
+        for (std::string line; std::getline(in, line);) out.push_back(line);
+        return out;
+    };
+    size_t started = 0;
+    for (const auto& [kind, control] : {std::pair{"keyboard", "windowdeviceset_0"}, {"mouse", "windowdeviceset_1"}}) {
+        COrvaneUSBDevice* page = Page(kind);
+        Hub().ShowDeviceTab(page->TabIndex(), true, true);
+        page->SelectFunctionPage(4);  // the system page
+        EXPECT_EQ(Ctl({"notify", "click", std::string(kind) + ":" + control}).status, 0) << kind;
+        EXPECT_TRUE(Eventually([&] { return lines().size() == started + 1; })) << kind;
+        ++started;
+    }
+    EXPECT_EQ(lines(), (std::vector<std::string>{"keyboard", "mouse"}));
+}
+
+TEST_F(MainWindowTest, DesktopSettingsControlsAreHiddenWithoutASettingsProgram) {
+    testing::TempFolder empty;
+    testing::ScopedEnv path("PATH", empty.Path().string());
+    StartWith({});
+    for (const auto& [kind, control] : {std::pair{"keyboard", "windowdeviceset_0"}, {"mouse", "windowdeviceset_1"}}) {
+        CControlUI* button = Page(kind)->FindSubControl(control);
+        ASSERT_NE(button, nullptr) << kind;
+        EXPECT_FALSE(button->GetVisibleFlag()) << kind;
+    }
 }
 
 // Link queries (command 0xAA) a device saw since its recording was last cleared.
