@@ -3,11 +3,14 @@
 #include "app/automation_protocol.h"
 #include "app/main_wnd.h"
 #include "platform/logger.h"
+#include "platform/message_loop.h"
 #include "sim/sim_rig.h"
 #include "ui/color_select_dialog.h"
 #include "ui/control_tree_dump.h"
 #include "ui/control_ui.h"
 #include "ui/file_dialog.h"
+#include "ui/paint_manager_ui.h"
+#include "ui/tray_icon.h"
 
 #include <filesystem>
 
@@ -54,6 +57,27 @@ BusReply AutomationCommands::ArmDialog(const std::string& kind, const std::strin
     return BusReply{AutomationProtocol::kUsage, "usage: dialog file PATH|cancel, or dialog colour RRGGBB|cancel\n"};
 }
 
+// What the user's clicks on the tray icon and its menu do.
+BusReply AutomationCommands::Tray(const std::vector<std::string>& args) {
+    const std::string& what = args[1];
+    const bool menu = what == "menu";
+    if (!(what == "click" || what == "rclick" || menu) || args.size() != (menu ? 3u : 2u))
+        return BusReply{AutomationProtocol::kUsage, "usage: tray click|rclick|menu ITEM\n"};
+    CTrayIcon& tray = main_.Tray();
+    if (!tray.IsCreated()) return Failed("there is no tray icon");
+    std::string error;
+    if (menu) {
+        if (!main_.ClickTrayMenuItem(args[2], &error)) return Failed(error);
+        // The menu posts its command, as a desktop menu does. It is carried out before the
+        // answer, so that a window it opens is reported as one a "notify" opens is.
+        if (MessageLoop* loop = CPaintManagerUI::GetMessageLoop()) loop->RunUntilIdle();
+        return BusReply{AutomationProtocol::kOk, {}};
+    }
+    if (!tray.Click(what == "click" ? WM_LBUTTONUP : WM_RBUTTONUP, tray.GetLastClickPoint()))
+        return Failed("the tray icon has no window");
+    return BusReply{AutomationProtocol::kOk, {}};
+}
+
 BusReply AutomationCommands::Execute(const std::vector<std::string>& args) {
     if (args.empty()) return BusReply{AutomationProtocol::kUsage, UsageText()};
     const auto command = AutomationProtocol::Find(args[0]);
@@ -76,6 +100,7 @@ BusReply AutomationCommands::Execute(const std::vector<std::string>& args) {
         return BusReply{status, text};
     }
     if (command->name == "dialog") return ArmDialog(args[1], args[2]);
+    if (command->name == "tray") return Tray(args);
     if (command->name == "modal") {
         if (!WindowImplBase::AnswerModal(args[1], &error)) return Failed(error);
         return BusReply{AutomationProtocol::kOk, {}};

@@ -3,7 +3,8 @@
 // would act: "notify" delivers a user action to a control, "set" and "get" change
 // and read its properties, "tree" lists every window with its controls, "modal"
 // answers the open modal window, "sim" drives the emulated devices of a demo run,
-// "dialog" arms the answer of the next file or colour dialog.
+// "dialog" arms the answer of the next file or colour dialog, "tray" clicks the tray
+// icon or an item of its menu.
 // Controls are found by CMainWnd::FindAutomationControl.
 
 #include <string>
@@ -29,6 +30,7 @@ private:
     static BusReply Failed(std::string reason);
     // "file PATH|cancel" (PATH absolute) or "colour RRGGBB|cancel".
     static BusReply ArmDialog(const std::string& kind, const std::string& answer);
+    BusReply Tray(const std::vector<std::string>& args);
 
     CMainWnd& main_;
     SimRig* rig_;

@@ -24,7 +24,7 @@ struct AutomationProtocol {
         std::string_view usage;
     };
 
-    static constexpr std::array<Command, 7> kCommands = {{
+    static constexpr std::array<Command, 8> kCommands = {{
         {"notify", 2, 3, "notify TYPE CONTROL [VALUE]"},
         {"set", 3, 3, "set CONTROL PROPERTY VALUE"},
         {"get", 2, 2, "get CONTROL PROPERTY"},
@@ -32,6 +32,7 @@ struct AutomationProtocol {
         {"modal", 1, 1, "modal ANSWER"},
         {"sim", 1, 8, "sim plug|unplug|event|fault|link|audio|dump|list [DEVICE ...]"},
         {"dialog", 2, 2, "dialog file PATH|cancel, or dialog colour RRGGBB|cancel"},
+        {"tray", 1, 2, "tray click|rclick|menu ITEM"},
     }};
 
     static std::optional<Command> Find(std::string_view name) {

@@ -35,7 +35,7 @@ bool InstanceBus::Start(CWindowWnd::Handle target, AutomationCommands* automatio
     state->automation = automation;
     state->target = target;
     state_ = state;
-    server_.SetMessageHandler([this](const BusMessage& message) { OnMessage(message); });
+    server_.SetMessageHandler([this](const BusMessage& message) { return OnMessage(message); });
     server_.SetRequestHandler([this](const BusRequest& request) { OnRequest(request); });
     std::weak_ptr<State> weak = state;
     CWindowWnd::SetModalResponder([weak](CWindowWnd& modal) {
@@ -58,7 +58,7 @@ void InstanceBus::Stop() {
     }
 }
 
-void InstanceBus::OnMessage(const BusMessage& message) {
+bool InstanceBus::OnMessage(const BusMessage& message) {
     // state_ is only replaced while the bus thread is stopped.
     const std::shared_ptr<State> state = state_;
     std::uint32_t id = 0;
@@ -69,13 +69,13 @@ void InstanceBus::OnMessage(const BusMessage& message) {
     } else {
         LOG_WARNING(kTag, "message %s from %s is not one of ours; dropped", message.name.c_str(),
                     message.sender.c_str());
-        return;
+        return false;
     }
     if (state->queued.fetch_add(1) >= kMaxQueuedMessages) {
         state->queued.fetch_sub(1);
         LOG_WARNING(kTag, "message %s from %s dropped: %zu messages are still waiting", message.name.c_str(),
                     message.sender.c_str(), kMaxQueuedMessages);
-        return;
+        return false;
     }
     loop_.Post([state, id, message] {
         state->queued.fetch_sub(1);
@@ -84,6 +84,7 @@ void InstanceBus::OnMessage(const BusMessage& message) {
             window->SendMessage(id, static_cast<std::uintptr_t>(message.wParam),
                                 static_cast<std::intptr_t>(message.lParam), message);
     });
+    return true;
 }
 
 void InstanceBus::OnRequest(const BusRequest& request) {

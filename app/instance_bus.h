@@ -49,7 +49,8 @@ private:
     };
     struct State;
 
-    void OnMessage(const BusMessage& message);  // bus thread
+    // True when the message goes on to the window.
+    bool OnMessage(const BusMessage& message);  // bus thread
     void OnRequest(const BusRequest& request);  // bus thread
     static void RunRequest(const std::shared_ptr<State>& state, const BusRequest& request);  // UI thread
     static void OnModalShown(const std::shared_ptr<State>& state, CWindowWnd& modal);      // UI thread

@@ -434,6 +434,20 @@ void CMainWnd::ShowTrayMenu() {
     }
 }
 
+bool CMainWnd::ClickTrayMenuItem(std::string_view item, std::string* error) {
+    if (!tray_menu_ || !tray_menu_->IsWindow()) ShowTrayMenu();
+    if (!tray_menu_) {
+        if (error) *error = "the tray menu could not be shown";
+        return false;
+    }
+    CControlUI* control = tray_menu_->FindControl(item);
+    if (!control) {
+        if (error) *error = "no item " + std::string(item) + " in " + std::string(kTrayMenuXml);
+        return false;
+    }
+    return control->PerformUserAction("click", {}, error);
+}
+
 void CMainWnd::ClosePopups() {
     if (!tray_menu_) return;
     if (tray_menu_->IsWindow()) tray_menu_->DestroyWindow();

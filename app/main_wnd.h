@@ -135,6 +135,9 @@ public:
     void BringToFront();
     void ToggleFromTray();
     void ShowTrayMenu();
+    // Clicks an item of the tray menu ("menu.xml"), opening the menu first when it is not
+    // open; false (with the reason) when there is no such item.
+    bool ClickTrayMenuItem(std::string_view item, std::string* error);
     void HideToTray();
     // Menu alignment flags: 2 left, 4 top, 8 right, 16 bottom. `taskbar` is the
     // taskbar's rectangle, when there is one.

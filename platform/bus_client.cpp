@@ -187,10 +187,21 @@ std::optional<BusMessage> BusClient::Receive(std::chrono::milliseconds timeout) 
 }
 
 std::optional<BusReply> BusClient::Request(const std::vector<std::string>& args, std::chrono::milliseconds timeout) {
+    const std::uint32_t id = nextRequest_++;
+    return Exchange(BusFrame::MakeRequest(id, args), id, timeout);
+}
+
+std::optional<BusReply> BusClient::Post(std::string_view message, std::uint64_t wParam, std::int64_t lParam,
+                                        std::span<const std::uint8_t> data, std::chrono::milliseconds timeout) {
+    const std::uint32_t id = nextRequest_++;
+    return Exchange(BusFrame::MakePost(id, message, wParam, lParam, std::vector<std::uint8_t>(data.begin(), data.end())),
+                    id, timeout);
+}
+
+std::optional<BusReply> BusClient::Exchange(const BusFrame& request, std::uint32_t id,
+                                            std::chrono::milliseconds timeout) {
     auto deadline = Clock::now() + timeout;
-    std::uint32_t id = nextRequest_++;
-    if (!WriteFrame(BusFrame::MakeRequest(id, args), std::min(deadline, Clock::now() + kSendTimeout)))
-        return std::nullopt;
+    if (!WriteFrame(request, std::min(deadline, Clock::now() + kSendTimeout))) return std::nullopt;
     for (;;) {
         std::optional<BusFrame> frame = ReadFrame(deadline);
         if (!frame) {

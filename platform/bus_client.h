@@ -50,6 +50,10 @@ public:
     // Sends an automation command and waits for its reply; messages that arrive
     // meanwhile are kept for Receive.
     std::optional<BusReply> Request(const std::vector<std::string>& args, std::chrono::milliseconds timeout);
+    // Sends a registered message and waits for the instance to say whether it took it
+    // (status 0) or dropped it (BusFrame::kNotTaken); nothing when no answer came.
+    std::optional<BusReply> Post(std::string_view message, std::uint64_t wParam, std::int64_t lParam,
+                                 std::span<const std::uint8_t> data, std::chrono::milliseconds timeout);
 
     const std::string& Error() const { return error_; }
     bool NoInstance() const { return noInstance_; }
@@ -61,6 +65,8 @@ private:
     bool WriteFrame(const BusFrame& frame, std::chrono::steady_clock::time_point deadline);
     // Reads and decodes until a frame arrives or the deadline passes.
     std::optional<BusFrame> ReadFrame(std::chrono::steady_clock::time_point deadline);
+    // Sends a frame that expects the reply with this id and waits for it.
+    std::optional<BusReply> Exchange(const BusFrame& frame, std::uint32_t id, std::chrono::milliseconds timeout);
     bool Fail(std::string reason);
 
     int fd_ = -1;

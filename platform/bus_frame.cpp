@@ -56,6 +56,14 @@ BusFrame BusFrame::MakeMessage(std::string_view messageName, std::uint64_t wPara
     return frame;
 }
 
+BusFrame BusFrame::MakePost(std::uint32_t requestId, std::string_view messageName, std::uint64_t wParam,
+                            std::int64_t lParam, std::vector<std::uint8_t> data) {
+    BusFrame frame = MakeMessage(messageName, wParam, lParam, std::move(data));
+    frame.kind = BusFrameKind::Post;
+    frame.requestId = requestId;
+    return frame;
+}
+
 BusFrame BusFrame::MakeRequest(std::uint32_t requestId, std::vector<std::string> args) {
     BusFrame frame;
     frame.kind = BusFrameKind::Request;
@@ -93,7 +101,9 @@ bool BusFrame::EncodeTo(std::vector<std::uint8_t>& out, std::string* error) cons
         case BusFrameKind::Welcome:
             break;
         case BusFrameKind::Message:
+        case BusFrameKind::Post:
             if (!ValidMessageName(name)) return Refuse(error, "message name must be 1-255 printable ASCII characters");
+            if (kind == BusFrameKind::Post) PutU32(payload, requestId);
             if (data.size() > kMaxDataBlock) return Refuse(error, "data block is larger than 64 KiB");
             PutU16(payload, static_cast<std::uint16_t>(name.size()));
             PutBytes(payload, name.data(), name.size());

@@ -23,10 +23,16 @@
 //                u32 request id (chosen by the client; echoed in the reply)
 //                u16 argument count (0..kMaxArguments)
 //                per argument: u32 length, bytes (no NUL byte)
-//   5 Reply    server -> client, the answer to one Request
+//   5 Reply    server -> client, the answer to one Request or Post
 //                u32 request id
 //                i32 exit status (0 = success)
 //                u32 length, text (0..kMaxReplyText bytes)
+//   6 Post     client -> server, a Message whose sender wants to know whether the
+//              instance took it
+//                u32 request id (echoed in the Reply)
+//                then the fields of a Message
+//              Answered with a Reply: status 0 when it was taken, kNotTaken when the
+//              instance dropped it (not one of its messages, or too many waiting).
 //
 // Anything else (bad magic, version or kind, a length over the limit, a field that
 // runs past the payload, bytes left over, a bad name) is a protocol error: the
@@ -43,7 +49,7 @@
 
 namespace lumora {
 
-enum class BusFrameKind : std::uint8_t { Hello = 1, Welcome = 2, Message = 3, Request = 4, Reply = 5 };
+enum class BusFrameKind : std::uint8_t { Hello = 1, Welcome = 2, Message = 3, Request = 4, Reply = 5, Post = 6 };
 
 struct BusFrame {
     static constexpr std::uint8_t kMagic0 = 'L';
@@ -60,6 +66,8 @@ struct BusFrame {
     static constexpr std::size_t kMaxClientPayload = 72 * 1024;
     // Largest payload a client accepts: a Reply with the longest text.
     static constexpr std::size_t kMaxServerPayload = kMaxReplyText + 16;
+    // Reply status of a Post the instance did not take.
+    static constexpr std::int32_t kNotTaken = 3;
 
     BusFrameKind kind = BusFrameKind::Welcome;
     std::string name;  // Hello: client name; Message: message name
@@ -78,6 +86,8 @@ struct BusFrame {
     static BusFrame MakeMessage(std::string_view messageName, std::uint64_t wParam, std::int64_t lParam,
                                 std::vector<std::uint8_t> data = {});
     static BusFrame MakeRequest(std::uint32_t requestId, std::vector<std::string> args);
+    static BusFrame MakePost(std::uint32_t requestId, std::string_view messageName, std::uint64_t wParam,
+                             std::int64_t lParam, std::vector<std::uint8_t> data = {});
     static BusFrame MakeReply(std::uint32_t requestId, std::int32_t status, std::string text);
 
     // Appends the encoded frame to `out`. False (out unchanged, reason in *error)

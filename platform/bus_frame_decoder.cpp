@@ -100,7 +100,7 @@ BusFrameDecoder::Status BusFrameDecoder::Next(BusFrame& frame) {
     if (header[0] != BusFrame::kMagic0 || header[1] != BusFrame::kMagic1) return Fail("bad magic");
     if (header[2] != BusFrame::kVersion) return Fail("unsupported version " + std::to_string(header[2]));
     std::uint8_t kind = header[3];
-    if (kind < static_cast<std::uint8_t>(BusFrameKind::Hello) || kind > static_cast<std::uint8_t>(BusFrameKind::Reply))
+    if (kind < static_cast<std::uint8_t>(BusFrameKind::Hello) || kind > static_cast<std::uint8_t>(BusFrameKind::Post))
         return Fail("unknown frame kind " + std::to_string(kind));
     std::uint32_t length = static_cast<std::uint32_t>(header[4]) | (static_cast<std::uint32_t>(header[5]) << 8) |
                            (static_cast<std::uint32_t>(header[6]) << 16) |
@@ -137,10 +137,12 @@ bool BusFrameDecoder::ParsePayload(BusFrameKind kind, std::span<const std::uint8
         }
         case BusFrameKind::Welcome:
             break;
-        case BusFrameKind::Message: {
+        case BusFrameKind::Message:
+        case BusFrameKind::Post: {
             std::uint16_t nameSize = 0;
             std::uint64_t lParam = 0;
             std::uint32_t dataSize = 0;
+            if (kind == BusFrameKind::Post && !in.U32(frame.requestId)) return Bad(error, "truncated post");
             if (!in.U16(nameSize) || !in.Text(nameSize, frame.name)) return Bad(error, "truncated message name");
             if (!BusFrame::ValidMessageName(frame.name)) return Bad(error, "bad message name");
             if (!in.U64(frame.wParam) || !in.U64(lParam) || !in.U32(dataSize))

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -50,7 +51,11 @@ struct BusServer::Client {
 };
 
 struct BusServer::Inbox {
-    std::vector<BusMessage> messages;
+    struct Delivery {
+        BusMessage message;
+        std::optional<std::uint32_t> post;  // the request id of a Post
+    };
+    std::vector<Delivery> messages;
     std::vector<BusRequest> requests;
 };
 
@@ -357,8 +362,19 @@ bool BusServer::HandleFrame(Client& client, BusFrame& frame, Inbox& inbox) {
     }
     switch (frame.kind) {
         case BusFrameKind::Message:
-            inbox.messages.push_back(BusMessage{client.id, client.name, std::move(frame.name), frame.wParam,
-                                                frame.lParam, std::move(frame.data)});
+            inbox.messages.push_back({BusMessage{client.id, client.name, std::move(frame.name), frame.wParam,
+                                                 frame.lParam, std::move(frame.data)},
+                                      std::nullopt});
+            return true;
+        case BusFrameKind::Post:
+            if (client.pendingRequests >= limits_.maxPendingRequests) {
+                Drop(client.id, "too many requests waiting for a reply", true);
+                return false;
+            }
+            ++client.pendingRequests;
+            inbox.messages.push_back({BusMessage{client.id, client.name, std::move(frame.name), frame.wParam,
+                                                 frame.lParam, std::move(frame.data)},
+                                      frame.requestId});
             return true;
         case BusFrameKind::Request:
             if (client.pendingRequests >= limits_.maxPendingRequests) {
@@ -427,11 +443,17 @@ void BusServer::Deliver(Inbox& inbox) {
         onMessage = onMessage_;
         onRequest = onRequest_;
     }
-    for (const BusMessage& message : inbox.messages) {
+    for (const Inbox::Delivery& delivery : inbox.messages) {
+        const BusMessage& message = delivery.message;
         LOG_DEBUG(kTag, "message %s (%llu, %lld, %zu bytes) from %s", message.name.c_str(),
                   static_cast<unsigned long long>(message.wParam), static_cast<long long>(message.lParam),
                   message.data.size(), message.sender.c_str());
-        if (onMessage) onMessage(message);
+        const bool taken = onMessage && onMessage(message);
+        if (!delivery.post) continue;
+        if (taken)
+            Reply(message.client, *delivery.post, 0, {});
+        else
+            Reply(message.client, *delivery.post, BusFrame::kNotTaken, "message " + message.name + " was not taken\n");
     }
     for (const BusRequest& request : inbox.requests) {
         if (onRequest)

@@ -38,7 +38,8 @@ namespace lumora {
 
 class BusServer {
 public:
-    using MessageHandler = std::function<void(const BusMessage&)>;
+    // True when the message was taken; a Post's sender hears the answer.
+    using MessageHandler = std::function<bool(const BusMessage&)>;
     // Answer each request once with Reply, from any thread, now or later.
     using RequestHandler = std::function<void(const BusRequest&)>;
 

@@ -9,6 +9,7 @@
 //                                 fault, link, audio, dump, list)
 //   dialog file PATH|cancel       answer the next file dialog with PATH, or cancel it
 //   dialog colour RRGGBB|cancel   answer the next colour dialog with the colour, or cancel it
+//   tray click|rclick|menu ITEM   click the tray icon (left, right) or an item of its menu
 // CONTROL is "name" or "scope:name" (scope "main" or a device page kind).
 // Output is plain text, one value per line. Exit status: 0 success, 1 no running
 // instance, 2 bad command line, 3 the instance refused or failed.

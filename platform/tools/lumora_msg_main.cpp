@@ -1,7 +1,8 @@
 // lumora-msg NAME [WPARAM [LPARAM]] [--data FILE]
 // Sends a registered message to the running Lumora instance over the local bus
-// (game integrations, scripts). Exit status: 0 sent, 1 no running instance,
-// 2 bad command line, 3 any other failure.
+// (game integrations, scripts). Exit status: 0 taken by the instance, 1 no running
+// instance, 2 bad command line, 3 the instance dropped it (not one of its messages) or
+// any other failure.
 
 #include "platform/bus_client.h"
 #include "platform/bus_frame.h"
@@ -24,6 +25,8 @@ constexpr int kSent = 0;
 constexpr int kNoInstance = 1;
 constexpr int kUsage = 2;
 constexpr int kFailed = 3;
+// The instance answers from its bus thread at once.
+constexpr std::chrono::milliseconds kReplyTimeout{5000};
 
 void PrintUsage(FILE* out) {
     std::fprintf(out,
@@ -143,8 +146,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "lumora-msg: cannot reach Lumora: %s\n", client.Error().c_str());
         return kFailed;
     }
-    if (!client.Send(name, wParam, lParam, data)) {
-        std::fprintf(stderr, "lumora-msg: sending failed: %s\n", client.Error().c_str());
+    const auto reply = client.Post(name, wParam, lParam, data, kReplyTimeout);
+    if (!reply) {
+        std::fprintf(stderr, "lumora-msg: no answer from Lumora: %s\n", client.Error().c_str());
+        return kFailed;
+    }
+    if (reply->status != 0) {
+        std::fprintf(stderr, "lumora-msg: %.*s is not one of Lumora's messages; it was dropped\n",
+                     static_cast<int>(name.size()), name.data());
         return kFailed;
     }
     return kSent;

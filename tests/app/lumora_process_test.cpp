@@ -300,6 +300,49 @@ TEST_F(ProcessTest, CtlRoundTrips) {
     EXPECT_NE(none.err.find("not running"), std::string::npos) << none.err;
 }
 
+// Scripts reach the tray as the user does, and hear whether Lumora took their message.
+TEST_F(ProcessTest, TrayAndMessagesFromScripts) {
+    const pid_t instance = StartInstance("instance");
+    auto visible = [&] { return Ctl({"tree"}).out.find("MainWnd \"Halvek Trine 1.02\" visible") != std::string::npos; };
+    const struct {
+        std::vector<std::string> args;
+        int exitCode;
+        std::string out;
+        std::string err;
+    } cases[] = {
+        {{"tray", "click"}, 0, "", ""},
+        {{"tray", "wave"}, 2, "", "usage"},
+        {{"tray", "menu"}, 2, "", "usage"},
+        {{"tray", "menu", "no_such_item"}, 3, "", "no item no_such_item"},
+        {{"tray", "rclick"}, 0, "", ""},
+        {{"tray", "menu", "about_menu"}, 0, "modal AboutWnd\n", ""},
+        {{"modal", "close"}, 0, "", ""},
+    };
+    for (const auto& c : cases) {
+        std::string joined;
+        for (const auto& a : c.args) joined += a + " ";
+        const ToolRun run = Ctl(c.args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << joined << run.err;
+        EXPECT_EQ(run.out, c.out) << joined;
+        EXPECT_NE(run.err.find(c.err), std::string::npos) << joined << run.err;
+        if (c.args == std::vector<std::string>{"tray", "click"}) {
+            EXPECT_FALSE(visible());  // the click hid it
+        }
+    }
+    EXPECT_EQ(Ctl({"tray", "click"}).exitCode, 0);
+    EXPECT_TRUE(visible());
+
+    const ToolRun taken = Run(Bin("lumora-msg"), {"Game_Start", "1", "2"});
+    EXPECT_EQ(taken.exitCode, 0) << taken.err;
+    const ToolRun dropped = Run(Bin("lumora-msg"), {"No_Such_Message"});
+    EXPECT_EQ(dropped.exitCode, 3) << dropped.err;
+    EXPECT_NE(dropped.err.find("not one of"), std::string::npos) << dropped.err;
+
+    // The tray menu's "exit" ends the program.
+    EXPECT_EQ(Ctl({"tray", "menu", "exit"}).exitCode, 0);
+    EXPECT_EQ(WaitExit(instance), 0) << ReadFile(temp_ / "instance.err");
+}
+
 // The tab of a device as `lumora-ctl tree` lists it, with its state.
 std::string TabLine(const std::string& tree, const std::string& label) {
     const std::string key = "DeviceOption \"device_select\" text=\"" + label + "\"";

@@ -53,6 +53,7 @@ std::vector<BusFrame> Samples() {
         BusFrame::MakeMessage("Game_Start", UINT64_MAX, INT64_MIN, {0, 1, 2}),
         BusFrame::MakeRequest(7, {"get", "DPI_slider_2", "value", "", "\xe4\xb8\xad"}),
         BusFrame::MakeRequest(8, {}),
+        BusFrame::MakePost(11, "Game_Death", 4, -5, {0, 1, 2}),
         BusFrame::MakeReply(7, -3, "line one\nline two\n"),
         BusFrame::MakeReply(9, 0, std::string(BusFrame::kMaxReplyText, 'r')),
     };

@@ -71,7 +71,10 @@ class BusServerTest : public ::testing::Test {
 protected:
     void StartServer(BusServer::Limits limits = {}) {
         server_ = std::make_unique<BusServer>(limits);
-        server_->SetMessageHandler([this](const BusMessage& message) { messages_.Add(message); });
+        server_->SetMessageHandler([this](const BusMessage& message) {
+            messages_.Add(message);
+            return true;
+        });
         ASSERT_TRUE(server_->Start(runtime_.Socket())) << server_->Error();
     }
     void TearDown() override {
@@ -222,6 +225,34 @@ TEST_F(BusServerTest, ReplyQueuedBeforeStopIsDelivered) {
     caller.join();
     ASSERT_TRUE(reply) << ctl->Error();
     EXPECT_EQ(reply->text, "bye\n");
+}
+
+// A posted message is answered with whether the handler took it.
+TEST_F(BusServerTest, PostsHearWhetherTheirMessageWasTaken) {
+    StartServer();
+    server_->SetMessageHandler([this](const BusMessage& message) {
+        messages_.Add(message);
+        return message.name != "Not_Ours";
+    });
+    auto tool = Client("lumora-msg");
+    const std::vector<std::uint8_t> data = {7, 0, 7};
+    auto reply = tool->Post("Game_Start", 1, -2, data, kWait);
+    ASSERT_TRUE(reply) << tool->Error();
+    EXPECT_EQ(reply->status, 0);
+    reply = tool->Post("Not_Ours", 0, 0, {}, kWait);
+    ASSERT_TRUE(reply) << tool->Error();
+    EXPECT_EQ(reply->status, BusFrame::kNotTaken);
+    EXPECT_NE(reply->text.find("Not_Ours"), std::string::npos);
+    ASSERT_TRUE(messages_.WaitFor(2));
+    const auto got = messages_.Items();
+    EXPECT_EQ(got[0].name, "Game_Start");
+    EXPECT_EQ(got[0].lParam, -2);
+    EXPECT_EQ(got[0].data, data);
+    EXPECT_EQ(got[1].name, "Not_Ours");
+    server_->SetMessageHandler(nullptr);  // nobody takes anything
+    reply = tool->Post("Game_Start", 0, 0, {}, kWait);
+    ASSERT_TRUE(reply) << tool->Error();
+    EXPECT_EQ(reply->status, BusFrame::kNotTaken);
 }
 
 TEST_F(BusServerTest, RequestWithoutAHandlerGetsAFailureReply) {

@@ -106,7 +106,10 @@ TEST(SingleInstanceTest, StaleLockAndSocketOfAKilledInstanceDoNotBlock) {
     EXPECT_EQ(instance.TryAcquire(), SingleInstance::Result::Acquired);
     BusServer server;
     Collector<BusMessage> messages;
-    server.SetMessageHandler([&](const BusMessage& m) { messages.Add(m); });
+    server.SetMessageHandler([&](const BusMessage& m) {
+        messages.Add(m);
+        return true;
+    });
     ASSERT_TRUE(server.Start()) << server.Error();
     BusClient second;
     ASSERT_TRUE(second.Connect("lumora", 30s)) << second.Error();
@@ -159,15 +162,24 @@ TEST(LumoraMsgTest, SendsToTheRunningInstance) {
 
     BusServer server;
     Collector<BusMessage> messages;
-    server.SetMessageHandler([&](const BusMessage& m) { messages.Add(m); });
+    server.SetMessageHandler([&](const BusMessage& m) {
+        messages.Add(m);
+        return m.name != "Not_Ours";
+    });
     ASSERT_TRUE(server.Start()) << server.Error();
+
+    // A name the instance drops is a failure the caller hears of.
+    ToolRun dropped = RunLumoraMsg({"Not_Ours"});
+    EXPECT_EQ(dropped.exitCode, 3);
+    EXPECT_NE(dropped.errorText.find("not one of"), std::string::npos) << dropped.errorText;
 
     ToolRun run = RunLumoraMsg({"Game_Kill", "2", "-0x10", "--data", data.string()});
     EXPECT_EQ(run.exitCode, 0) << run.errorText;
     run = RunLumoraMsg({"Halvek Trine Keyboard"});
     EXPECT_EQ(run.exitCode, 0) << run.errorText;
-    ASSERT_TRUE(messages.WaitFor(2));
+    ASSERT_TRUE(messages.WaitFor(3));
     auto got = messages.Items();
+    got.erase(got.begin());  // the dropped one
     EXPECT_EQ(got[0].sender, "lumora-msg");
     EXPECT_EQ(got[0].name, "Game_Kill");
     EXPECT_EQ(got[0].wParam, 2u);
