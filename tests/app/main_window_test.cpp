@@ -266,7 +266,7 @@ TEST_F(MainWindowTest, AnInterfaceTheUserMayNotWriteIsLeftAloneUntilReplugged) {
     CWindowWnd::SetModalResponder(nullptr);
     EXPECT_FALSE(Main().IsWindowVisible());
     EXPECT_EQ(told, (std::vector<std::string>{
-                        "Allow access to the device: install the udev rule, then re-plug the device."}));
+                        "Allow access to the device: install the udev rule 70-lumora.rules, then re-plug the device."}));
     EXPECT_EQ(log.Count("sim:pad"), 2);  // one line for each of its two interfaces
     EXPECT_TRUE(Hub().Slots().Connected().empty());
     // Nothing of ours keeps it open (the emulator drops a closed channel on its own time).
