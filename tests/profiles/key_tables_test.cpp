@@ -1,5 +1,6 @@
 #include "profiles/key_tables.h"
 #include "profiles/label_for_key_function.h"
+#include "platform/evdev_key_map.h"
 
 #include <gtest/gtest.h>
 
@@ -90,6 +91,26 @@ TEST(KeyTables, ScanCodesFindTheirKeys) {
     // Every pair is unique, so no key hides another.
     std::set<int> pairs;
     for (const auto& s : kKeyboardScanCodeTable) EXPECT_TRUE(pairs.insert(s.scanCode << 1 | s.extended).second);
+}
+
+TEST(KeyTables, EveryKeyWithAScanCodeIsReachedByOneInputCode) {
+    // What the capture reports for a Linux key code finds a row as key capture does;
+    // every row must be reachable from exactly one physical key.
+    std::map<std::size_t, std::vector<std::uint16_t>> reached;
+    for (const auto& key : EvdevKeyMap::Rows()) {
+        for (std::size_t row = 0; row < kScanCodeRowCount; ++row) {
+            if (kKeyboardScanCodeTable[row].scanCode == key.scanCode && kKeyboardScanCodeTable[row].extended == key.extended) {
+                reached[row].push_back(key.code);
+                break;
+            }
+        }
+    }
+    for (std::size_t row = 0; row < kScanCodeRowCount; ++row)
+        EXPECT_EQ(reached[row].size(), 1u) << KeyboardKeyName(row) << " is reached by " << reached[row].size() << " codes";
+    // The ones a layout moves stay where they are: Linux code 16 is the key left of W.
+    EXPECT_EQ(reached[24], std::vector<std::uint16_t>{16});  // Q
+    EXPECT_EQ(reached[86], std::vector<std::uint16_t>{69});  // Num Lock
+    EXPECT_EQ(reached[75], std::vector<std::uint16_t>{119});  // Pause
 }
 
 TEST(KeyTables, DefaultCodeTablesAreComplete) {
