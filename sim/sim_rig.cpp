@@ -1,8 +1,10 @@
 #include "sim/sim_rig.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <linux/input.h>
 
 #include "audio/emulated_audio_devices.h"
 #include "hid/hid_path.h"
@@ -25,6 +27,9 @@ const char* const kHelp =
     "sim fault DEVICE KIND [at=N] [delay=MS] [count=N]\n"
     "                                  KIND: status-ff|status-fe|no-reply|wrong-reply|late-reply|link-down|"
     "unplug|clear\n"
+    "sim input DEVICE key CODE press|release|repeat\n"
+    "                                  CODE: a Linux key code 1..0x2ff (30 is A)\n"
+    "sim input DEVICE button left|right|middle|back|forward press|release\n"
     "sim link DEVICE up|down | sim dump DEVICE | sim list\n"
     "sim audio headset SETTING         library on|off  init ok|fail  monitor on|off  property NAME on|off\n"
     "                                  set NAME VALUE  endpoints FLOW TYPE:STATE[,...]|none  clear-log  reset\n"
@@ -189,7 +194,9 @@ bool SimRig::Create(const std::vector<std::string>& names, std::string* error) {
         if (!spec.receiver) DeviceModelOf(spec).SetCableAttached(true);
         // The headset page finds the audio chip behind its HID node.
         if (spec.device == kHeadset) EmulatedAudioDevices::Add(AudioNode(), headset_->Audio());
-        entries_[name] = Entry{&spec, std::move(device)};
+        std::unique_ptr<SimInputDevice> input;
+        if (spec.device == kKeyboard || spec.device == kMouse) input = std::make_unique<SimInputDevice>();
+        entries_[name] = Entry{&spec, std::move(device), std::move(input)};
         LOG_INFO("sim", "emulated %s plugged in", name.c_str());
     }
     return true;
@@ -350,7 +357,7 @@ SimRig::CommandResult SimRig::Execute(const std::vector<std::string>& args) {
         return Result(kOk, text);
     }
     if (verb != "plug" && verb != "unplug" && verb != "event" && verb != "fault" && verb != "link" && verb != "dump" &&
-        verb != "audio")
+        verb != "audio" && verb != "input")
         return Result(kUsage, "unknown command '" + verb + "'\n" + kHelp);
     if (rest.empty()) return Result(kUsage, verb + ": missing DEVICE\n");
     std::string error;
@@ -381,6 +388,7 @@ SimRig::CommandResult SimRig::Execute(const std::vector<std::string>& args) {
     }
     if (verb == "event") return EventCommand(*entry, rest);
     if (verb == "audio") return AudioCommand(*entry, rest);
+    if (verb == "input") return InputCommand(*entry, rest);
     return FaultCommand(*entry, rest);
 }
 
@@ -523,6 +531,84 @@ SimRig::CommandResult SimRig::FaultCommand(const Entry& entry, const std::vector
     char text[96];
     std::snprintf(text, sizeof text, ": %s on command %u from now\n", kind.c_str(), fault.at_command);
     return Result(kOk, name + text);
+}
+
+std::string SimRig::InputPath(const Spec& spec) { return std::string("sim-input:") + spec.name; }
+
+std::vector<EvdevNode> SimRig::InputNodes() const {
+    std::lock_guard lock(mutex_);
+    std::vector<EvdevNode> nodes;
+    for (const auto& name : Names()) {
+        const auto it = entries_.find(name);
+        if (it != entries_.end() && it->second.input)
+            nodes.push_back(EvdevNode{InputPath(*it->second.spec), it->second.spec->product_name});
+    }
+    return nodes;
+}
+
+int SimRig::OpenInput(const EvdevNode& node) {
+    std::lock_guard lock(mutex_);
+    for (auto& [name, entry] : entries_)
+        if (entry.input && InputPath(*entry.spec) == node.path) return entry.input->Open();
+    errno = ENOENT;
+    return -1;
+}
+
+int SimRig::SendInput(const std::string& name, uint16_t code, int32_t value, std::string* error) {
+    std::lock_guard lock(mutex_);
+    const Entry* entry = FindLocked(name, error);
+    return entry ? SendInputLocked(*entry, code, value, error) : -1;
+}
+
+int SimRig::SendInputLocked(const Entry& entry, uint16_t code, int32_t value, std::string* error) {
+    const std::string name = entry.spec->name;
+    auto fail = [&](std::string reason) {
+        if (error) *error = std::move(reason);
+        return -1;
+    };
+    if (!entry.input) return fail(name + " has no keys or buttons");
+    if (!entry.device->Plugged()) return fail(name + " is unplugged");
+    if (entry.spec->receiver) {
+        const auto receiver = ReceiverOf(*entry.spec);
+        if (!receiver || !receiver->LinkUp()) return fail(name + ": the link is down");
+    }
+    return static_cast<int>(entry.input->Emit(EV_KEY, code, value));
+}
+
+SimRig::CommandResult SimRig::InputCommand(const Entry& entry, const std::vector<std::string>& args) {
+    static constexpr std::pair<const char*, uint16_t> kButtons[] = {
+        {"left", BTN_LEFT}, {"right", BTN_RIGHT}, {"middle", BTN_MIDDLE}, {"back", BTN_SIDE}, {"forward", BTN_EXTRA},
+    };
+    const std::string& name = args[0];
+    if (args.size() != 4 || (args[1] != "key" && args[1] != "button"))
+        return Result(kUsage, "input: expected 'input DEVICE key CODE press|release|repeat' or "
+                              "'input DEVICE button left|right|middle|back|forward press|release'\n");
+    const bool key = args[1] == "key";
+    const std::string& what = args[2];
+    const std::string& action = args[3];
+    uint16_t code = 0;
+    if (key) {
+        uint32_t value = 0;
+        if (!ParseNumber(what, KEY_MAX, &value) || value == 0)
+            return Result(kUsage, "input: key code must be 1 to 0x2ff\n");
+        code = static_cast<uint16_t>(value);
+    } else {
+        for (const auto& [text, button] : kButtons)
+            if (what == text) code = button;
+        if (code == 0) return Result(kUsage, "input: unknown button '" + what + "' (left, right, middle, back, forward)\n");
+        if (entry.spec->device != kMouse) return Result(kFailed, name + " has no mouse buttons\n");
+    }
+    int32_t value = 0;
+    if (action == "press") value = 1;
+    else if (action == "release") value = 0;
+    else if (action == "repeat" && key) value = 2;
+    else return Result(kUsage, std::string("input: expected ") + (key ? "press, release or repeat" : "press or release") + "\n");
+    std::string error;
+    const int readers = SendInputLocked(entry, code, value, &error);
+    if (readers < 0) return Result(kFailed, error + "\n");
+    std::string text = name + ": " + args[1] + " " + what + " " + action;
+    text += readers == 0 ? ", not read (no recording runs)\n" : ", read by " + std::to_string(readers) + "\n";
+    return Result(kOk, text);
 }
 
 }  // namespace lumora

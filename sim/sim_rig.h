@@ -27,6 +27,8 @@
 #include "sim/sim_device.h"
 #include "sim/sim_fault.h"
 #include "sim/sim_host.h"
+#include "sim/sim_input_device.h"
+#include "platform/evdev_device_finder.h"
 
 namespace lumora {
 
@@ -79,10 +81,25 @@ public:
     //   fault DEVICE KIND [at=N] [delay=MS] [count=N]
     //                                 KIND: status-ff|status-fe|no-reply|wrong-reply|late-reply|
     //                                       link-down|unplug|clear
+    //   input DEVICE key CODE press|release|repeat
+    //                                 CODE 1..0x2ff (a Linux key code), decimal or 0x-hex
+    //   input DEVICE button left|right|middle|back|forward press|release
+    //                                 DEVICE: keyboard, mouse or their receivers (buttons: the mouse's)
     //   link DEVICE up|down | dump DEVICE | list | help
     //   audio headset library on|off | init ok|fail | monitor on|off | property NAME on|off |
     //                 set NAME VALUE | endpoints FLOW TYPE:STATE[,...]|none | clear-log | reset
     CommandResult Execute(const std::vector<std::string>& args);
+
+    // The input nodes of the created keyboards, mice and their receivers, as the evdev
+    // reader finds devices; OpenInput opens one of them (-1 with errno ENOENT for a
+    // path that is none of them). A node stays while the rig lives; while its device is
+    // unplugged (or its receiver's link is down) it sends nothing.
+    std::vector<EvdevNode> InputNodes() const;
+    int OpenInput(const EvdevNode& node);
+    // A key (KEY_*) or button (BTN_*) event on the device's input node: value 0
+    // released, 1 pressed, 2 repeated. The number of readers it reached; -1 (with
+    // the reason) when the device has no input node or is not connected.
+    int SendInput(const std::string& name, uint16_t code, int32_t value, std::string* error = nullptr);
 
     // The firmware models (they exist whether or not their interfaces were created).
     const std::shared_ptr<KeyboardModel>& Keyboard() const { return keyboard_; }
@@ -116,6 +133,8 @@ private:
     struct Entry {
         const Spec* spec = nullptr;
         std::shared_ptr<SimDevice> device;
+        // Keyboards, mice and their receivers: the node their typing and clicks come from.
+        std::unique_ptr<SimInputDevice> input;
     };
 
     static const Spec* FindSpec(std::string_view name);
@@ -131,6 +150,9 @@ private:
     CommandResult AudioCommand(const Entry& entry, const std::vector<std::string>& args);
     // The node the headset's audio chip is registered under.
     static std::string AudioNode();
+    CommandResult InputCommand(const Entry& entry, const std::vector<std::string>& args);
+    int SendInputLocked(const Entry& entry, uint16_t code, int32_t value, std::string* error);
+    static std::string InputPath(const Spec& spec);
 
     const std::shared_ptr<KeyboardModel> keyboard_;
     const std::shared_ptr<MouseModel> mouse_;

@@ -5,7 +5,10 @@
 #include <memory>
 
 #include <atomic>
+#include <cerrno>
+#include <linux/input.h>
 #include <thread>
+#include <unistd.h>
 
 #include "audio/audio_backends.h"
 #include "audio/headset_audio.h"
@@ -103,6 +106,18 @@ TEST_F(RigTest, CommandsAndTheirErrors) {
         {{"audio", "headset", "endpoints", "0", "12"}, SimRig::kUsage, "TYPE:STATE"},
         {{"audio", "headset", "set", "MuteControl", "1"}, SimRig::kOk, "headset: audio set done"},
         {{"audio", "headset", "reset"}, SimRig::kOk, "headset: audio reset done"},
+        {{"input", "keyboard"}, SimRig::kUsage, "input DEVICE key CODE"},
+        {{"input", "keyboard", "key", "30"}, SimRig::kUsage, "input DEVICE key CODE"},
+        {{"input", "keyboard", "key", "0", "press"}, SimRig::kUsage, "1 to 0x2ff"},
+        {{"input", "keyboard", "key", "0x300", "press"}, SimRig::kUsage, "1 to 0x2ff"},
+        {{"input", "keyboard", "key", "a", "press"}, SimRig::kUsage, "1 to 0x2ff"},
+        {{"input", "keyboard", "key", "30", "tap"}, SimRig::kUsage, "press, release or repeat"},
+        {{"input", "keyboard", "key", "30", "press"}, SimRig::kOk, "keyboard: key 30 press, not read"},
+        {{"input", "mouse", "button", "back", "repeat"}, SimRig::kUsage, "press or release"},
+        {{"input", "mouse", "button", "wheel", "press"}, SimRig::kUsage, "unknown button 'wheel'"},
+        {{"input", "keyboard", "button", "left", "press"}, SimRig::kFailed, "keyboard has no mouse buttons"},
+        {{"input", "mousepad", "key", "30", "press"}, SimRig::kFailed, "mousepad has no keys or buttons"},
+        {{"input", "mouse-receiver", "button", "forward", "release"}, SimRig::kOk, "button forward release"},
     };
     for (const Case& c : cases) {
         std::string joined;
@@ -209,6 +224,42 @@ TEST_F(RigTest, HeadsetAudioChipDumpsWhileInUse) {
     done = true;
     dumper.join();
     EXPECT_EQ(rig_.Headset()->Audio()->WriteCount(), 50u);
+}
+
+TEST_F(RigTest, InputNodesStreamEventsToTheReadersOpenAtTheTime) {
+    const auto nodes = rig_.InputNodes();
+    ASSERT_EQ(nodes.size(), 4u);
+    EXPECT_EQ(nodes[0].name, "Orvane K1 RGB Keyboard");
+    EXPECT_EQ(rig_.OpenInput(EvdevNode{"sim-input:mousepad", ""}), -1);
+    EXPECT_EQ(errno, ENOENT);
+
+    // Typed before anyone reads: gone, as on a real node.
+    EXPECT_EQ(rig_.SendInput("keyboard", KEY_B, 1), 0);
+    const int fd = rig_.OpenInput(nodes[0]);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(rig_.SendInput("keyboard", KEY_A, 1), 1);
+    input_event records[4];
+    ASSERT_EQ(::read(fd, records, sizeof records), static_cast<ssize_t>(2 * sizeof(input_event)));
+    EXPECT_EQ(records[0].type, EV_KEY);
+    EXPECT_EQ(records[0].code, KEY_A);
+    EXPECT_EQ(records[0].value, 1);
+    EXPECT_EQ(records[1].type, EV_SYN);
+    EXPECT_EQ(records[1].code, SYN_REPORT);
+    EXPECT_EQ(::read(fd, records, sizeof records), -1);  // nothing more
+
+    // A device that is not connected sends nothing.
+    std::string error;
+    rig_.Unplug("keyboard");
+    EXPECT_EQ(rig_.SendInput("keyboard", KEY_A, 0, &error), -1);
+    EXPECT_EQ(error, "keyboard is unplugged");
+    rig_.Plug("keyboard");
+    rig_.SetLink("keyboard-receiver", false);
+    EXPECT_EQ(rig_.SendInput("keyboard-receiver", KEY_A, 1, &error), -1);
+    EXPECT_EQ(error, "keyboard-receiver: the link is down");
+
+    // A reader that closed its end is forgotten.
+    ::close(fd);
+    EXPECT_EQ(rig_.SendInput("keyboard", KEY_A, 0), 0);
 }
 
 TEST_F(RigTest, DumpShowsIdentityStateAndMemory) {
