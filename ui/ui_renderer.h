@@ -37,6 +37,8 @@ public:
     virtual void TrayIconRemoved(CTrayIcon& /*icon*/) {}
     // Whether the desktop shows tray icons; headless they are taken to exist.
     virtual std::optional<bool> SystemTrayAvailable() { return std::nullopt; }
+    // Where the pointer is on the screen, as far as the desktop tells; headless nothing.
+    virtual std::optional<UiPoint> CursorPosition() { return std::nullopt; }
 };
 
 }  // namespace lumora

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -23,6 +24,7 @@
 #include "ui/menu_wnd.h"
 #include "ui/paint_manager_ui.h"
 #include "ui/qt/qt_control_widget.h"
+#include "ui/qt/qt_input_filter.h"
 #include "ui/qt/qt_loop_driver.h"
 #include "ui/qt/qt_menu_popup.h"
 #include "ui/qt/qt_theme.h"
@@ -128,6 +130,8 @@ QtRenderer::QtRenderer(MessageLoop& loop, std::unique_ptr<QApplication> app) : a
     since_flush_.start();
 
     driver_ = std::make_unique<QtLoopDriver>(loop);
+    input_filter_ = std::make_unique<QtInputFilter>(*this);
+    qapp->installEventFilter(input_filter_.get());
     CPaintManagerUI::SetRenderer(this);
     CPaintManagerUI::SetLoopRunner([this] { return Run(); });
     for (const std::string& font : CPaintManagerUI::GetFontFiles()) FontFileAdded(font);
@@ -144,6 +148,8 @@ QtRenderer::~QtRenderer() {
     CPaintManagerUI::SetLoopRunner(nullptr);
     CFileDialog::SetHandler(nullptr);
     CColorSelectDialog::SetHandler(nullptr);
+    if (QCoreApplication* qapp = QCoreApplication::instance()) qapp->removeEventFilter(input_filter_.get());
+    input_filter_.reset();
     flush_timer_.stop();
     screen_watch_.reset();
     trays_.clear();
@@ -210,6 +216,13 @@ void QtRenderer::AfterUserAction() {
 QtWindow* QtRenderer::WindowFor(const CWindowWnd& window) const {
     auto it = windows_.find(&window);
     return it == windows_.end() ? nullptr : it->second.data();
+}
+
+QtWindow* QtRenderer::WindowForHandle(const QWindow* handle) const {
+    if (!handle) return nullptr;
+    for (const auto& [model, window] : windows_)
+        if (window && window->windowHandle() == handle) return window.data();
+    return nullptr;
 }
 
 QWidget* QtRenderer::WidgetFor(const CControlUI& control) const {
@@ -343,6 +356,12 @@ void QtRenderer::TrayIconChanged(CTrayIcon& icon) {
 void QtRenderer::TrayIconRemoved(CTrayIcon& icon) { trays_.erase(&icon); }
 
 std::optional<bool> QtRenderer::SystemTrayAvailable() { return QSystemTrayIcon::isSystemTrayAvailable(); }
+
+std::optional<UiPoint> QtRenderer::CursorPosition() {
+    // On Wayland this is where the pointer last was over one of our windows.
+    const QPoint at = QCursor::pos();
+    return UiPoint{at.x(), at.y()};
+}
 
 // --- dialogs and screens
 

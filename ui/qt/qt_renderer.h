@@ -15,7 +15,8 @@
 // Install creates the QApplication (unless one exists), applies the theme, makes
 // itself the renderer of every paint manager (CPaintManagerUI::SetRenderer),
 // drives the loop from Qt (QtLoopDriver) and becomes the loop runner of
-// CPaintManagerUI::RunMessageLoop, answers the file and colour dialogs
+// CPaintManagerUI::RunMessageLoop, turns key and mouse-button input into the model's
+// window messages (QtInputFilter), answers the file and colour dialogs
 // (CFileDialog, CColorSelectDialog) with Qt's dialogs, shows the tray icons
 // (CTrayIcon) and loads the font files recorded so far (and later ones).
 //
@@ -41,9 +42,11 @@
 class QApplication;
 class QMenu;
 class QWidget;
+class QWindow;
 
 namespace lumora {
 
+class QtInputFilter;
 class QtLoopDriver;
 class QtMenuPopup;
 class QtTrayIcon;
@@ -92,6 +95,8 @@ public:
     QWidget* WidgetFor(const CControlUI& control) const;
     QMenu* MenuFor(const CWindowWnd& window) const;
     QtTrayIcon* TrayFor(const CTrayIcon& icon) const;
+    // The window whose QWindow this is (null for another one).
+    QtWindow* WindowForHandle(const QWindow* handle) const;
 
     // --- called by the widgets
     void CountPaint() { ++stats_.paints; }
@@ -113,6 +118,7 @@ public:
     void TrayIconChanged(CTrayIcon& icon) override;
     void TrayIconRemoved(CTrayIcon& icon) override;
     std::optional<bool> SystemTrayAvailable() override;
+    std::optional<UiPoint> CursorPosition() override;
 
 private:
     QtRenderer(MessageLoop& loop, std::unique_ptr<QApplication> app);
@@ -124,6 +130,7 @@ private:
 
     std::unique_ptr<QApplication> app_;
     std::unique_ptr<QtLoopDriver> driver_;
+    std::unique_ptr<QtInputFilter> input_filter_;
     QtImageCache images_;
     std::unordered_map<const CWindowWnd*, QPointer<QtWindow>> windows_;
     std::unordered_map<const CWindowWnd*, std::unique_ptr<QtMenuPopup>> menus_;

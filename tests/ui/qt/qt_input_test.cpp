@@ -6,10 +6,12 @@
 #include <QLineEdit>
 #include <QSlider>
 #include <QStyle>
+#include <QWindow>
 
 #include "tests/ui/qt/qt_test_support.h"
 #include "ui/combo_ui.h"
 #include "ui/edit_ui.h"
+#include "ui/message_filter_ui.h"
 #include "ui/option_ui.h"
 #include "ui/qt/qt_combo_widget.h"
 #include "ui/qt/qt_edit_widget.h"
@@ -188,6 +190,103 @@ TEST_F(QtInputTest, TypingGoesThroughTheFieldsRulesAndLeavingKillsFocus) {
     Settle();
     EXPECT_EQ(line->text(), QStringLiteral("800"));
     EXPECT_TRUE(window->recorder.Take().empty());
+}
+
+
+// Takes key messages while `take` is set, as the main window does while it captures.
+class KeyTaker : public IMessageFilterUI {
+public:
+    LRESULT MessageHandler(const WindowMessage& msg, bool& handled) override {
+        handled = take && (msg.message == WM_KEYDOWN || msg.message == WM_KEYUP);
+        return handled ? 1 : 0;
+    }
+    bool take = false;
+};
+
+// A key as the desktop delivers it: to the top-level window, with its native scan code.
+void SendKey(QWidget& top, QEvent::Type type, Qt::Key key, const QString& text, quint32 native, bool repeat = false) {
+    QKeyEvent event(type, key, Qt::NoModifier, native, 0, 0, text, repeat);
+    QCoreApplication::sendEvent(top.windowHandle(), &event);
+}
+
+std::vector<WindowMessage> InputMessages(std::vector<WindowMessage>& messages) {
+    std::vector<WindowMessage> input;
+    for (const WindowMessage& msg : messages)
+        if ((msg.message >= WM_KEYDOWN && msg.message <= WM_SYSKEYUP) ||
+            (msg.message >= WM_LBUTTONDOWN && msg.message <= WM_XBUTTONUP))
+            input.push_back(msg);
+    messages.clear();
+    return input;
+}
+
+TEST_F(QtInputTest, KeysReachTheWindowByScanCodeAndATakenKeyReachesNoField) {
+    auto window = OpenSkin();
+    KeyTaker taker;
+    window->GetPaintManager().AddMessageFilter(&taker);
+    auto* line = qobject_cast<QLineEdit*>(WidgetOf<QtEditWidget>(*window, "DPI_edit_1")->Editor());
+    ASSERT_NE(line, nullptr);
+    QTest::mouseClick(line, Qt::LeftButton);
+    line->selectAll();
+    QWidget& top = *renderer_->WindowFor(*window);
+    window->messages.clear();
+
+    // The "5" key (evdev 6, native 14): the field types it and the window saw it by scan code.
+    SendKey(top, QEvent::KeyPress, Qt::Key_5, "5", 14);
+    SendKey(top, QEvent::KeyRelease, Qt::Key_5, "5", 14);
+    EXPECT_EQ(line->text(), QStringLiteral("5"));
+    auto input = InputMessages(window->messages);
+    ASSERT_EQ(input.size(), 2u);
+    EXPECT_EQ(input[0].message, WM_KEYDOWN);
+    EXPECT_EQ(input[1].message, WM_KEYUP);
+    const KeyMessageParam down = KeyMessageParam::Unpack(input[0].lParam);
+    EXPECT_EQ(down.scanCode, 0x06);
+    EXPECT_FALSE(down.extended || down.repeat || down.released);
+    EXPECT_TRUE(KeyMessageParam::Unpack(input[1].lParam).released);
+
+    // Taken keys end at the window: the field keeps its text. The key is known by
+    // where it is, whatever Qt's key code says (an AZERTY "&" sits on the 1 key).
+    taker.take = true;
+    SendKey(top, QEvent::KeyPress, Qt::Key_Ampersand, "&", 10);
+    SendKey(top, QEvent::KeyPress, Qt::Key_Ampersand, "&", 10, true);
+    SendKey(top, QEvent::KeyPress, Qt::Key_Enter, "\r", 104);  // keypad Enter, extended
+    SendKey(top, QEvent::KeyPress, Qt::Key_7, "7", 0);          // no native code: no scan code
+    EXPECT_EQ(line->text(), QStringLiteral("5"));
+    input = InputMessages(window->messages);
+    ASSERT_EQ(input.size(), 4u);
+    const KeyMessageParam one = KeyMessageParam::Unpack(input[0].lParam);
+    const KeyMessageParam repeat = KeyMessageParam::Unpack(input[1].lParam);
+    const KeyMessageParam enter = KeyMessageParam::Unpack(input[2].lParam);
+    EXPECT_EQ(one.scanCode, 0x02);
+    EXPECT_FALSE(one.repeat);
+    EXPECT_TRUE(repeat.repeat);
+    EXPECT_EQ(enter.scanCode, 0x1C);
+    EXPECT_TRUE(enter.extended);
+    EXPECT_EQ(KeyMessageParam::Unpack(input[3].lParam).scanCode, 0);
+    window->GetPaintManager().RemoveMessageFilter(&taker);
+}
+
+TEST_F(QtInputTest, ButtonsAreObservedAndStillClick) {
+    auto window = OpenSkin();
+    QWidget* button = WidgetOf(*window, "default_btn");
+    QWidget& top = *renderer_->WindowFor(*window);
+    window->messages.clear();
+    // Through the top-level window, as the desktop delivers them.
+    const QPoint inWindow = button->mapTo(&top, QPoint(3, 4));
+    QTest::mouseClick(top.windowHandle(), Qt::LeftButton, Qt::NoModifier, inWindow);
+    QTest::mouseClick(top.windowHandle(), Qt::BackButton, Qt::NoModifier, inWindow);
+    Settle();
+    const auto input = InputMessages(window->messages);
+    ASSERT_EQ(input.size(), 4u);
+    EXPECT_EQ(input[0].message, WM_LBUTTONDOWN);
+    EXPECT_EQ(input[1].message, WM_LBUTTONUP);
+    EXPECT_EQ(input[2].message, WM_XBUTTONDOWN);
+    EXPECT_EQ(input[2].wParam >> 16, XBUTTON1);
+    EXPECT_EQ(input[3].message, WM_XBUTTONUP);
+    const PointParam at = PointParam::Unpack(input[0].lParam);
+    EXPECT_EQ(at.x, inWindow.x());
+    EXPECT_EQ(at.y, inWindow.y());
+    auto seen = WithoutFocus(window->recorder.Take());
+    EXPECT_NE(std::find(seen.begin(), seen.end(), Seen{"click", "default_btn", 0, 0}), seen.end());
 }
 
 }  // namespace
