@@ -4,7 +4,9 @@
 // and read its properties, "tree" lists every window with its controls, "modal"
 // answers the open modal window, "sim" drives the emulated devices of a demo run,
 // "dialog" arms the answer of the next file or colour dialog, "tray" clicks the tray
-// icon or an item of its menu.
+// icon or an item of its menu, "input" gives the main window key and button input as
+// the desktop would (what the window source of the input capture sees), "capture"
+// starts, stops and shows a capture and the hook messages it brought to the main window.
 // Controls are found by CMainWnd::FindAutomationControl.
 
 #include <string>
@@ -31,6 +33,8 @@ private:
     // "file PATH|cancel" (PATH absolute) or "colour RRGGBB|cancel".
     static BusReply ArmDialog(const std::string& kind, const std::string& answer);
     BusReply Tray(const std::vector<std::string>& args);
+    BusReply Input(const std::vector<std::string>& args);
+    BusReply Capture(const std::vector<std::string>& args);
 
     CMainWnd& main_;
     SimRig* rig_;

@@ -24,15 +24,18 @@ struct AutomationProtocol {
         std::string_view usage;
     };
 
-    static constexpr std::array<Command, 8> kCommands = {{
+    static constexpr std::array<Command, 10> kCommands = {{
         {"notify", 2, 3, "notify TYPE CONTROL [VALUE]"},
         {"set", 3, 3, "set CONTROL PROPERTY VALUE"},
         {"get", 2, 2, "get CONTROL PROPERTY"},
         {"tree", 0, 0, "tree"},
         {"modal", 1, 1, "modal ANSWER"},
-        {"sim", 1, 8, "sim plug|unplug|event|fault|link|audio|dump|list [DEVICE ...]"},
+        {"sim", 1, 8, "sim plug|unplug|event|fault|link|audio|input|dump|list [DEVICE ...]"},
         {"dialog", 2, 2, "dialog file PATH|cancel, or dialog colour RRGGBB|cancel"},
         {"tray", 1, 2, "tray click|rclick|menu ITEM"},
+        {"input", 2, 5, "input key CODE press|release|repeat | input button NAME press|release [X Y] | "
+                        "input focus|pointer in|out"},
+        {"capture", 1, 2, "capture start MODE | capture stop|status|log"},
     }};
 
     static std::optional<Command> Find(std::string_view name) {

@@ -67,6 +67,12 @@ LumoraApp::StartResult LumoraApp::Start() {
     CMainWnd::Options windowOptions;
     windowOptions.startDiscovery = options_.startDiscovery;
     windowOptions.versionText = LUMORA_VERSION;
+    if (SimRig* rig = rig_.get()) {
+        // The emulated keyboard and mouse stand in for the machine's input devices too.
+        windowOptions.capture.reader.find = [rig] { return rig->InputNodes(); };
+        windowOptions.capture.reader.open = [rig](const EvdevNode& node) { return rig->OpenInput(node); };
+        windowOptions.capture.reader.watch.clear();
+    }
     window_ = std::make_unique<CMainWnd>(windowOptions);
     if (!window_->CreateMainWindow()) {
         const UiLoadError& skin = window_->GetSkinError();

@@ -15,8 +15,9 @@
 // the SleepWatcher's thread (logind's PrepareForSleep) when Options::sleepBus is set.
 //
 // A demo run (Options::demoDevices) puts emulated devices in place of the machine's
-// HID devices before the main window starts looking for devices; lumora-ctl's "sim"
-// commands then reach them.
+// HID devices before the main window starts looking for devices, and their input
+// nodes in place of the machine's keyboards and mice for recording; lumora-ctl's
+// "sim" commands then reach them.
 
 #include <chrono>
 #include <filesystem>

@@ -33,6 +33,7 @@
 #include "ui/select_panel_ui.h"
 #include "ui/slider_ui.h"
 #include "ui/tab_layout_ui.h"
+#include "ui/ui_renderer.h"
 #include "ui/ui_text.h"
 #include "update/device_catalogue.h"
 #include "update/set_wnd.h"
@@ -130,9 +131,30 @@ CMainWnd::CMainWnd() : CMainWnd(Options{}) {}
 
 CMainWnd::CMainWnd(Options options) : options_(std::move(options)), devices_(*this), profiles_(*this) {
     BuildRouter();
+    if (MessageLoop* loop = CPaintManagerUI::GetMessageLoop()) {
+        // The hooks' messages arrive as other programs' registered messages do: sent
+        // to this window on the UI thread, the record as the payload.
+        capture_ = std::make_unique<InputCapture>(
+            *loop,
+            [this](const InputCapture::Event& event) {
+                std::any payload = std::visit([](const auto& record) { return std::any(record); }, event.record);
+                SendMessage(event.message, event.wParam, 0, std::move(payload));
+            },
+            std::move(options_.capture));
+        capture_->SetPointerQuery([]() -> std::optional<std::pair<int, int>> {
+            IUiRenderer* renderer = CPaintManagerUI::GetRenderer();
+            const auto at = renderer ? renderer->CursorPosition() : std::nullopt;
+            if (!at) return std::nullopt;
+            return std::pair{at->x, at->y};
+        });
+    } else {
+        LOG_ERROR(kTag, "no message loop: keys and buttons cannot be captured");
+    }
 }
 
 CMainWnd::~CMainWnd() {
+    // Nothing is captured for a window that is going.
+    capture_.reset();
     devices_.Shutdown();
     tray_menu_.reset();
     about_.reset();
@@ -403,6 +425,8 @@ void CMainWnd::ToggleFromTray() {
     const bool visible = IsWindowVisible() && !IsIconic();
     CloseChildWindows();
     if (visible) {
+        // Nobody could stop a capture of a hidden window.
+        if (capture_) capture_->EndAll();
         ShowWindow(false);
         return;
     }
@@ -416,6 +440,7 @@ void CMainWnd::ToggleFromTray() {
 void CMainWnd::HideToTray() {
     // The program keeps running behind its tray icon; a desktop without a tray could
     // never bring a hidden window back, so there closing the window ends the program.
+    if (capture_) capture_->EndAll();
     if (CTrayIcon::IsSystemTrayAvailable())
         ShowWindow(false);
     else
@@ -729,12 +754,23 @@ LRESULT CMainWnd::HandleCustomMessage(const WindowMessage& msg, bool& handled) {
     const std::uint32_t m = msg.message;
     if (m == WM_ACTIVATE) {
         active_ = msg.wParam != WA_INACTIVE;
+        if (capture_) capture_->SetWindowFocus(active_);
         for (COrvaneUSBDevice* page : LightingPages()) page->SetWindowActive(active_ ? 1 : 0);
         return 0;
     }
     if (m == WM_MOUSELEAVE || m == WM_MOUSEHOVER) {
         LOG_DEBUG(kTag, "%s", m == WM_MOUSELEAVE ? "鼠标移出" : "鼠标移入");
+        if (capture_) capture_->SetPointerOverWindow(m == WM_MOUSEHOVER);
         for (COrvaneUSBDevice* page : LightingPages()) page->SetWindowActive(m == WM_MOUSEHOVER ? 1 : 0);
+        return 0;
+    }
+    if (m == WM_KEYDOWN || m == WM_KEYUP || m == WM_SYSKEYDOWN || m == WM_SYSKEYUP) {
+        handled = OnKeyInput(msg);
+        return handled ? 1 : 0;
+    }
+    if (m == WM_LBUTTONDOWN || m == WM_LBUTTONUP || m == WM_RBUTTONDOWN || m == WM_RBUTTONUP ||
+        m == WM_MBUTTONDOWN || m == WM_MBUTTONUP || m == WM_XBUTTONDOWN || m == WM_XBUTTONUP) {
+        OnButtonInput(msg);
         return 0;
     }
     if (m == RegisteredMessages::UWM_PRODUCT_MSG()) {
@@ -764,6 +800,7 @@ LRESULT CMainWnd::HandleCustomMessage(const WindowMessage& msg, bool& handled) {
     }
     if (m == WM_DESTROY) {
         LOG_INFO(kTag, "退出测试");
+        if (capture_) capture_->EndAll();
         ShowWindow(false);
         devices_.Shutdown();
         launcher_.Stop();
@@ -808,6 +845,27 @@ LRESULT CMainWnd::HandleCustomMessage(const WindowMessage& msg, bool& handled) {
 
 bool CMainWnd::HandleAwakeMessage(const WindowMessage& msg, LRESULT& /*result*/) {
     const std::uint32_t m = msg.message;
+    if (IsHookMessage(m)) {
+        // The recorder and the key panel take these from here; kept for diagnostics.
+        HookMessageSeen seen{m, msg.wParam, KeyHookRecord{}};
+        if (const auto* key = std::any_cast<KeyHookRecord>(&msg.payload))
+            seen.record = *key;
+        else if (const auto* mouse = std::any_cast<MouseHookRecord>(&msg.payload))
+            seen.record = *mouse;
+        else
+            return false;  // not from our capture
+        if (hook_messages_.size() == kHookMessagesKept) hook_messages_.pop_front();
+        hook_messages_.push_back(seen);
+        return true;
+    }
+    if (m == kKeyCaptureMessage) {
+        if (!capture_) return false;
+        if (msg.wParam == 1)
+            key_capture_ = capture_->Start(InputCapture::kSingleKey);
+        else if (msg.wParam == 0)
+            key_capture_.Stop();
+        return false;
+    }
     for (std::size_t i = 0; i < RegisteredMessages::kGameNames.size(); ++i) {
         if (m == RegisteredMessages::GameMessage(i)) {
             OnGameMessage(msg);
@@ -859,6 +917,55 @@ bool CMainWnd::HandleAwakeMessage(const WindowMessage& msg, LRESULT& /*result*/)
             return false;
         default: return false;
     }
+}
+
+bool CMainWnd::IsHookMessage(std::uint32_t message) const {
+    for (std::size_t i = 0; i < RegisteredMessages::kHookKeyNames.size(); ++i)
+        if (message == RegisteredMessages::HookKeyMessage(i)) return true;
+    return false;
+}
+
+bool CMainWnd::OnKeyInput(const WindowMessage& msg) {
+    if (!capture_) return false;
+    const KeyMessageParam param = KeyMessageParam::Unpack(msg.lParam);
+    InputCapture::Key key;
+    key.scanCode = param.scanCode;
+    key.extended = param.extended;
+    key.press = !param.released && (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN);
+    key.repeat = param.repeat;
+    return capture_->OfferKey(InputCapture::Source::Window, key);
+}
+
+void CMainWnd::OnButtonInput(const WindowMessage& msg) {
+    if (!capture_) return;
+    InputCapture::Button button;
+    switch (msg.message) {
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONUP: button.button = HookButton::Left; break;
+        case WM_RBUTTONDOWN:
+        case WM_RBUTTONUP: button.button = HookButton::Right; break;
+        case WM_MBUTTONDOWN:
+        case WM_MBUTTONUP: button.button = HookButton::Middle; break;
+        default: {
+            const std::uintptr_t extra = msg.wParam >> 16;
+            if (extra != XBUTTON1 && extra != XBUTTON2) return;
+            button.button = extra == XBUTTON1 ? HookButton::Back : HookButton::Forward;
+        }
+    }
+    button.press = msg.message == WM_LBUTTONDOWN || msg.message == WM_RBUTTONDOWN || msg.message == WM_MBUTTONDOWN ||
+                   msg.message == WM_XBUTTONDOWN;
+    // The hooks give screen positions.
+    const PointParam at = PointParam::Unpack(msg.lParam);
+    const UiRect window = GetWindowRect();
+    button.x = window.left + at.x;
+    button.y = window.top + at.y;
+    capture_->OfferButton(InputCapture::Source::Window, button);
+}
+
+bool CMainWnd::StartScriptCapture(int mode) {
+    if (!capture_) return false;
+    script_capture_ = capture_->Start(mode);
+    return script_capture_.Active();
 }
 
 LRESULT CMainWnd::OnDestroy(const WindowMessage& /*msg*/, bool& handled) {

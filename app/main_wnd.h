@@ -13,17 +13,20 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "app/device_hub.h"
 #include "app/notify_router.h"
 #include "app/profile_actions.h"
+#include "platform/input_capture.h"
 #include "ui/tray_icon.h"
 #include "platform/process_launcher.h"
 #include "platform/settings_store.h"
@@ -78,6 +81,9 @@ public:
     static constexpr std::uint32_t kShowSettingProgress = 3072;
     static constexpr std::uint32_t kNothingMessage = 3330;
     static constexpr std::uint32_t kDpiNoteMessage = 1224;
+    // wParam 1: capture one key for the key panel; 0: end that capture (a recording
+    // goes on).
+    static constexpr std::uint32_t kKeyCaptureMessage = 1054;
     // WM_POWERBROADCAST events.
     static constexpr std::uintptr_t PBT_APMSUSPEND = 4;
     static constexpr std::uintptr_t PBT_APMRESUMEAUTOMATIC = 18;
@@ -103,7 +109,17 @@ public:
         bool startDiscovery = true;
         // Shown in the about window.
         std::string versionText;
+        // The input-capture service: where evdev finds devices (the demo's emulated ones).
+        InputCapture::Options capture;
     };
+
+    // A hook message as it reached the window (tests, diagnostics, automation).
+    struct HookMessageSeen {
+        std::uint32_t message = 0;
+        std::uintptr_t wParam = 0;
+        std::variant<KeyHookRecord, MouseHookRecord> record;
+    };
+    static constexpr std::size_t kHookMessagesKept = 256;
 
     CMainWnd();
     explicit CMainWnd(Options options);
@@ -212,6 +228,17 @@ public:
     // The page of a kind ("keyboard", "mouse", "MousePad", "HD"); null while it does not exist.
     COrvaneUSBDevice* FindPage(std::string_view kind) const;
 
+    // --- input capture (macro recording and single-key capture)
+    // The service the recorder and the key panel start captures with; its events come
+    // back to this window as the hook messages. Null only without a message loop.
+    InputCapture* Capture() { return capture_.get(); }
+    // A capture started by a script (lumora-ctl capture); replaces the previous one.
+    bool StartScriptCapture(int mode);
+    void StopScriptCapture() { script_capture_.Stop(); }
+    // The last hook messages received while awake, oldest first.
+    const std::deque<HookMessageSeen>& HookMessages() const { return hook_messages_; }
+    void ClearHookMessages() { hook_messages_.clear(); }
+
     // UWM_PRODUCT_MSG as received (tests and diagnostics).
     int ProductMessageCount() const { return product_messages_; }
     std::intptr_t LastProductLParam() const { return last_product_lparam_; }
@@ -234,6 +261,10 @@ private:
     void SetLightingControlLabel();
     void RaiseOnce();
     void KillMainTimer(unsigned id);
+    // Key and button input of the window for the capture; true when the key was taken.
+    bool OnKeyInput(const WindowMessage& msg);
+    void OnButtonInput(const WindowMessage& msg);
+    bool IsHookMessage(std::uint32_t message) const;
 
     Options options_;
     DeviceHub devices_;
@@ -248,6 +279,10 @@ private:
     std::map<std::string, std::function<std::unique_ptr<CControlUI>()>, std::less<>> overrides_;
     std::optional<UiRect> taskbar_;
     UiPoint tray_point_;
+    std::unique_ptr<InputCapture> capture_;
+    InputCapture::Session key_capture_;
+    InputCapture::Session script_capture_;
+    std::deque<HookMessageSeen> hook_messages_;
     BusServer* bus_ = nullptr;
 
     // Title-bar buttons, found by InitWindow.

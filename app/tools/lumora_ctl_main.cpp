@@ -6,10 +6,14 @@
 //   tree                          print every window with its controls
 //   modal ANSWER                  answer the open modal window (a control name, a result, or "close")
 //   sim COMMAND DEVICE ...        drive the emulated devices of a demo run (plug, unplug, event,
-//                                 fault, link, audio, dump, list)
+//                                 fault, link, audio, input, dump, list)
 //   dialog file PATH|cancel       answer the next file dialog with PATH, or cancel it
 //   dialog colour RRGGBB|cancel   answer the next colour dialog with the colour, or cancel it
 //   tray click|rclick|menu ITEM   click the tray icon (left, right) or an item of its menu
+//   input key|button|focus|pointer ...
+//                                 key and button input to the main window, as from the desktop
+//   capture start MODE|stop|status|log
+//                                 a key and button capture and the hook messages it brought
 // CONTROL is "name" or "scope:name" (scope "main" or a device page kind).
 // Output is plain text, one value per line. Exit status: 0 success, 1 no running
 // instance, 2 bad command line, 3 the instance refused or failed.

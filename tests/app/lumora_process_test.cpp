@@ -459,6 +459,40 @@ TEST_F(ProcessTest, ProfilesAreMadeRenamedExportedImportedAndAppliedByAScript) {
     EXPECT_EQ(WaitExit(demo), 0) << ReadFile(temp_ / "demo.err");
 }
 
+TEST_F(ProcessTest, RecordingTheDemoKeyboardAndMouseReachesTheMainWindowAsHookMessages) {
+    const pid_t demo = StartInstance("demo", Bin("lumora"), {"--headless", "--demo=keyboard,mouse"});
+    auto ok = [&](const std::vector<std::string>& args) {
+        const ToolRun run = Ctl(args);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        return run.out;
+    };
+    // Typed while nothing records: nobody reads it.
+    EXPECT_EQ(ok({"sim", "input", "keyboard", "key", "30", "press"}), "keyboard: key 30 press, not read (no recording runs)\n");
+    ok({"capture", "start", "append"});
+    for (const char* action : {"press", "repeat", "repeat", "release"}) ok({"sim", "input", "keyboard", "key", "97", action});
+    ok({"sim", "input", "mouse", "button", "back", "press"});
+    ok({"sim", "input", "mouse", "button", "forward", "press"});
+    ok({"sim", "input", "mouse", "button", "forward", "release"});
+    ok({"sim", "input", "mouse", "button", "back", "release"});
+    const std::string expected =
+        "WM_HOOK_KEY_KBMACRO_MSG 256 scan=0x1d ext=1\n"
+        "WM_HOOK_KEY_KBMACRO_MSG 257 scan=0x1d ext=1\n"
+        "WM_HOOK_KEY_MSMACRO_MSG 523 x=0 y=0 xbutton=1\n"
+        "WM_HOOK_KEY_MSMACRO_MSG 523 x=0 y=0 xbutton=2\n"
+        "WM_HOOK_KEY_MSMACRO_MSG 524 x=0 y=0 xbutton=2\n"
+        "WM_HOOK_KEY_MSMACRO_MSG 524 x=0 y=0 xbutton=1\n";
+    const auto deadline = std::chrono::steady_clock::now() + kWait;
+    std::string log;
+    while ((log = ok({"capture", "log"})) != expected && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(10ms);
+    EXPECT_EQ(log, expected);
+    ok({"capture", "stop"});
+    EXPECT_EQ(ok({"capture", "status"}), "mode: none\nwindow focus: no\npointer over window: no\nevdev: not reading\n");
+
+    ASSERT_EQ(kill(demo, SIGTERM), 0);
+    EXPECT_EQ(WaitExit(demo), 0) << ReadFile(temp_ / "demo.err");
+}
+
 int RawConnect(const std::filesystem::path& path) {
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un address{};

@@ -6,9 +6,11 @@
 #include <QColor>
 #include <QComboBox>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 
 #include <cstdlib>
 #include <set>
@@ -24,6 +26,7 @@
 #include "ui/qt/qt_combo_widget.h"
 #include "ui/qt/qt_edit_widget.h"
 #include "ui/qt/qt_renderer.h"
+#include "ui/qt/qt_window.h"
 #include "update/set_wnd.h"
 #include "update/update_info_list_item_ui.h"
 #include "ui/tray_icon.h"
@@ -289,6 +292,65 @@ TEST_F(MainWindowQtTest, TheProfilePanelIsUsedWithTheMouse) {
         for (int x = 0; x < button->width(); ++x)
             colours.insert(shot.pixel(static_cast<int>((origin.x() + x) * scale), static_cast<int>((origin.y() + y) * scale)));
     EXPECT_GT(colours.size(), 3u) << "the button shows no text";
+}
+
+TEST_F(MainWindowQtTest, KeysAndClicksOnTheWindowAreCapturedByScanCode) {
+    LumoraApp::Options options;
+    options.demoDevices = std::vector<std::string>{"keyboard"};
+    options.demoPacing = false;
+    options.installRenderer = [&](MessageLoop& loop) { renderer_ = QtRenderer::Install(argc_, argv_, loop); };
+    Start(options);
+    ASSERT_TRUE(renderer_);
+    ASSERT_TRUE(PumpUntil([&] { return Main().IsWindowVisible(); }));
+    // The window has been fitted to the monitor (100 ms after it starts) and drawn there.
+    bool settled = false;
+    const auto settle = app_->Loop().NewTimerId();
+    app_->Loop().SetTimer(settle, std::chrono::milliseconds(300), MessageLoop::TimerMode::OneShot, [&] { settled = true; });
+    ASSERT_TRUE(PumpUntil([&] { return settled; }));
+    renderer_->Flush();
+    QtWindow* window = renderer_->WindowFor(Main());
+    ASSERT_NE(window, nullptr);
+    QWindow* handle = window->windowHandle();
+    ASSERT_NE(handle, nullptr);
+    auto key = [&](QEvent::Type type, quint32 native, bool repeat = false) {
+        QKeyEvent event(type, Qt::Key_Q, Qt::NoModifier, native, 0, 0, QStringLiteral("q"), repeat);
+        QCoreApplication::sendEvent(handle, &event);
+        return event.isAccepted();
+    };
+
+    ASSERT_TRUE(Main().StartScriptCapture(InputCapture::kRecordAppend));
+    // The key left of W (native 24: "Q" on QWERTY, "A" on AZERTY), held: one press, one release.
+    key(QEvent::KeyPress, 24);
+    key(QEvent::KeyPress, 24, true);
+    key(QEvent::KeyPress, 24, true);
+    key(QEvent::KeyRelease, 24);
+    QTest::mouseClick(handle, Qt::RightButton, Qt::NoModifier, QPoint(5, 300));
+    const auto& seen = Main().HookMessages();
+    ASSERT_EQ(seen.size(), 4u);
+    EXPECT_EQ(seen[0].wParam, 256u);
+    EXPECT_EQ(std::get<KeyHookRecord>(seen[0].record).scanCode, 0x10u);
+    EXPECT_EQ(seen[1].wParam, 257u);
+    EXPECT_EQ(seen[2].wParam, 516u);
+    EXPECT_EQ(seen[3].wParam, 517u);
+    // Where the window is on the screen, as drawn and in the model.
+    const MouseHookRecord click = std::get<MouseHookRecord>(seen[2].record);
+    const QPoint screen = window->mapToGlobal(QPoint(5, 300));
+    EXPECT_EQ(click.x, screen.x());
+    EXPECT_EQ(click.y, screen.y());
+    EXPECT_EQ(click.x, Main().GetWindowRect().left + 5);
+    EXPECT_EQ(click.y, Main().GetWindowRect().top + 300);
+
+    // The key panel's single-key capture.
+    Main().StopScriptCapture();
+    Main().ClearHookMessages();
+    Main().SendMessage(CMainWnd::kKeyCaptureMessage, 1);
+    key(QEvent::KeyPress, 105);  // right Ctrl
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(std::get<KeyHookRecord>(seen[0].record), (KeyHookRecord{0x1D, KeyHookRecord::kExtended,
+                                                                      std::get<KeyHookRecord>(seen[0].record).time}));
+    Main().SendMessage(CMainWnd::kKeyCaptureMessage, 0);
+    key(QEvent::KeyPress, 24);
+    EXPECT_EQ(seen.size(), 1u);
 }
 
 }  // namespace
