@@ -68,6 +68,45 @@ uint32_t FirmwareModel::FramesStreamed() const {
     return frames_;
 }
 
+uint32_t FirmwareModel::WritesOutsideConfig() const {
+    std::lock_guard lock(mutex_);
+    return writes_outside_config_;
+}
+
+const char* const FirmwareModel::kRegionNames = "info, settings, keys, leds, status";
+
+bool FirmwareModel::WriteRegion(std::string_view region, size_t offset, const std::vector<uint8_t>& bytes,
+                                std::string* error) {
+    std::lock_guard lock(mutex_);
+    uint8_t* area = nullptr;
+    size_t size = 0;
+    if (region == "info") {
+        area = memory_.info.data();
+        size = memory_.info.size();
+    } else if (region == "settings") {
+        area = memory_.settings.data();
+        size = memory_.settings.size();
+    } else if (region == "keys") {
+        area = memory_.key_slots.data();
+        size = memory_.key_slots.size();
+    } else if (region == "leds") {
+        area = memory_.key_leds.data();
+        size = memory_.key_leds.size();
+    } else if (region == "status") {
+        area = memory_.status.data();
+        size = memory_.status.size();
+    } else {
+        if (error) *error = "unknown region '" + std::string(region) + "' (" + kRegionNames + ")";
+        return false;
+    }
+    if (offset > size || bytes.size() > size - offset) {
+        if (error) *error = std::string(region) + " holds " + std::to_string(size) + " bytes";
+        return false;
+    }
+    std::memcpy(area + offset, bytes.data(), bytes.size());
+    return true;
+}
+
 void FirmwareModel::SetEventSink(EventSink sink) {
     std::lock_guard lock(sink_mutex_);
     sink_ = std::move(sink);
@@ -103,8 +142,9 @@ std::string FirmwareModel::Describe() const {
     std::string out;
     std::lock_guard lock(mutex_);
     char line[96];
-    std::snprintf(line, sizeof line, "in config: %s, light frames streamed: %u\n", in_config_ ? "yes" : "no",
-                  frames_);
+    std::snprintf(line, sizeof line,
+                  "in config: %s, light frames streamed: %u, writes outside BeginConfig/EndConfig: %u\n",
+                  in_config_ ? "yes" : "no", frames_, writes_outside_config_);
     out += line;
     DescribeLocked(out, memory_);
     return out;
@@ -152,6 +192,8 @@ std::optional<FirmwareModel::Report> FirmwareModel::HandleLocked(const uint8_t* 
         status = kStatusError;
     } else {
         bool ok = true;
+        const bool config_write = command == 0x06 || command == 0x09 || command == 0x15 || command == 0x17;
+        if (config_write && !in_config_) ++writes_outside_config_;
         switch (command) {
             case 0x01: in_config_ = true; break;
             case 0x02: in_config_ = false; break;
@@ -166,7 +208,10 @@ std::optional<FirmwareModel::Report> FirmwareModel::HandleLocked(const uint8_t* 
                 ok = write_area(memory_.frame);
                 if (ok && offset == 0) ++frames_;
                 break;
-            case 0x15: ok = write_area(memory_.macro); break;
+            case 0x15:
+                // Macro memory ends where the information block says.
+                ok = offset + length <= static_cast<size_t>(memory_.info[6]) * 128 && write_area(memory_.macro);
+                break;
             case 0x17: ok = write_area(memory_.block56); break;
             case 0x1A: ok = read_area(memory_.status.data(), memory_.status.size()); break;
             case 0x1B: ok = read_area(memory_.key_leds.data(), memory_.key_leds.size()); break;

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sim/firmware_memory.h"
@@ -66,6 +67,14 @@ public:
     }
     bool InConfig() const;
     uint32_t FramesStreamed() const;
+    // Settings, key map, macro and recoil writes that came while no BeginConfig was open.
+    uint32_t WritesOutsideConfig() const;
+
+    // Writes bytes into a memory region, as a test or a script presents another device:
+    // "info", "settings", "keys" (key slot table), "leds" (key LED table) or "status".
+    // False (with the reason) for an unknown region or bytes beyond its end.
+    bool WriteRegion(std::string_view region, size_t offset, const std::vector<uint8_t>& bytes, std::string* error);
+    static const char* const kRegionNames;
 
     // Where the device's event reports go. Never called with the model's lock held.
     void SetEventSink(EventSink sink);
@@ -118,6 +127,7 @@ private:
     bool behind_receiver_;
     bool in_config_ = false;
     uint32_t frames_ = 0;
+    uint32_t writes_outside_config_ = 0;
 
     std::mutex sink_mutex_;  // taken after, never while holding, mutex_
     EventSink sink_;

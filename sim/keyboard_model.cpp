@@ -1,6 +1,9 @@
 #include "sim/keyboard_model.h"
 
+#include <algorithm>
 #include <cstdio>
+
+#include "sim/firmware_dump.h"
 
 namespace lumora {
 namespace {
@@ -175,17 +178,24 @@ void KeyboardModel::SetCableAttached(bool attached) {
 }
 
 void KeyboardModel::DescribeLocked(std::string& out, const FirmwareMemory& m) const {
-    const size_t p = m.settings[0] % kProfiles;
-    char line[96];
-    std::snprintf(line, sizeof line, "active profile: %u, cable: %s\n", m.settings[0], cable_ ? "in" : "out");
+    const size_t active = m.settings[0];
+    const size_t slots = std::min<size_t>(m.info[5], m.key_slots.size() / 3);
+    char line[128];
+    std::snprintf(line, sizeof line, "active profile: %zu, cable: %s, key slots: %u, macro memory: %u bytes\n", active,
+                  cable_ ? "in" : "out", m.info[5], m.info[6] * 128u);
     out += line;
     out += "device information:\n" + HexRows(m.info.data(), m.info.size());
-    std::snprintf(line, sizeof line, "settings record of profile %zu (offset %zu):\n", p, p * kRecordStride);
-    out += line + HexRows(m.settings.data() + p * kRecordStride, kRecordSize, p * kRecordStride);
-    out += "key slot table:\n" + HexRows(m.key_slots.data(), kKeySlots * 3u);
-    out += "key LED table:\n" + HexRows(m.key_leds.data(), kKeySlots);
+    // The program reads the active profile's record and writes record 0.
+    for (const size_t p : {active, size_t{0}}) {
+        if (p * kRecordStride + kRecordSize > m.settings.size()) continue;
+        std::snprintf(line, sizeof line, "settings record %zu (offset %zu):\n", p, p * kRecordStride);
+        out += line + FirmwareDump::KeyboardRecord(m.settings.data() + p * kRecordStride);
+        if (p == 0) break;
+    }
+    out += "key slot table:\n" + FirmwareDump::KeySlots(m.key_slots.data(), slots);
+    out += "key LED table:\n" + HexRows(m.key_leds.data(), std::min(slots, m.key_leds.size()));
     out += "status:\n" + HexRows(m.status.data(), m.status.size());
-    out += "macro memory (first 64 bytes):\n" + HexRows(m.macro.data(), 64);
+    out += "macro image:\n" + FirmwareDump::Image(m.macro.data(), std::min<size_t>(m.macro.size(), m.info[6] * 128u), "macro");
 }
 
 }  // namespace lumora

@@ -1,6 +1,9 @@
 #include "sim/mouse_model.h"
 
+#include <algorithm>
 #include <cstdio>
+
+#include "sim/firmware_dump.h"
 
 namespace lumora {
 namespace {
@@ -159,22 +162,27 @@ void MouseModel::SetCableAttached(bool attached) {
 }
 
 void MouseModel::DescribeLocked(std::string& out, const FirmwareMemory& m) const {
-    const size_t p = m.settings[0] % kProfiles;
-    const uint8_t* r = m.settings.data() + p * kRecordStride;
-    const size_t stage = r[kActiveStage] % kStages;
-    const uint8_t* s = r + kStageOffset + stage * kStageSize;
+    const size_t active = m.settings[0];
+    const size_t slots = std::min<size_t>(m.info[5], m.key_slots.size() / 3);
+    const size_t stage = m.settings[(active % kProfiles) * kRecordStride + kActiveStage] % kStages;
+    const uint8_t* s = m.settings.data() + (active % kProfiles) * kRecordStride + kStageOffset + stage * kStageSize;
     const unsigned slider = s[2] | (s[3] << 8);
-    char line[128];
-    std::snprintf(line, sizeof line, "active profile: %u, DPI stage: %zu (%u DPI), cable: %s\n", m.settings[0], stage,
-                  slider * kDpiStep + kLowestDpi, cable_ ? "in" : "out");
+    char line[160];
+    std::snprintf(line, sizeof line,
+                  "active profile: %zu, DPI stage: %zu (%u DPI), cable: %s, key slots: %u, macro memory: %u bytes\n",
+                  active, stage, slider * kDpiStep + kLowestDpi, cable_ ? "in" : "out", m.info[5], m.info[6] * 128u);
     out += line;
     out += "device information:\n" + HexRows(m.info.data(), m.info.size());
-    std::snprintf(line, sizeof line, "settings record of profile %zu (offset %zu):\n", p, p * kRecordStride);
-    out += line + HexRows(r, kRecordRead, p * kRecordStride);
-    out += "key slot table:\n" + HexRows(m.key_slots.data(), kKeySlots * 3u);
+    for (const size_t p : {active, size_t{0}}) {
+        if (p * kRecordStride + kRecordRead > m.settings.size()) continue;
+        std::snprintf(line, sizeof line, "settings record %zu (offset %zu):\n", p, p * kRecordStride);
+        out += line + FirmwareDump::MouseRecord(m.settings.data() + p * kRecordStride);
+        if (p == 0) break;
+    }
+    out += "key slot table:\n" + FirmwareDump::KeySlots(m.key_slots.data(), slots);
     out += "status:\n" + HexRows(m.status.data(), m.status.size());
-    out += "recoil image (first 64 bytes):\n" + HexRows(m.block56.data(), 64);
-    out += "macro memory (first 64 bytes):\n" + HexRows(m.macro.data(), 64);
+    out += "recoil image:\n" + FirmwareDump::Image(m.block56.data(), m.block56.size(), "pattern");
+    out += "macro image:\n" + FirmwareDump::Image(m.macro.data(), std::min<size_t>(m.macro.size(), m.info[6] * 128u), "macro");
 }
 
 }  // namespace lumora

@@ -33,6 +33,8 @@ const char* const kHelp =
     "sim link DEVICE up|down | sim dump DEVICE | sim list\n"
     "sim audio headset SETTING         library on|off  init ok|fail  monitor on|off  property NAME on|off\n"
     "                                  set NAME VALUE  endpoints FLOW TYPE:STATE[,...]|none  clear-log  reset\n"
+    "sim set DEVICE REGION OFFSET HEX...  REGION: info|settings|keys|leds|status; OFFSET decimal or 0x-hex;\n"
+    "                                  HEX: bytes as pairs of hex digits (\"0a\", \"0a0b0c\")\n"
     "DEVICE: keyboard, keyboard-receiver, mouse, mouse-receiver, mousepad, headset\n";
 
 // Decimal or 0x-hexadecimal, the whole text, at most `max`.
@@ -357,7 +359,7 @@ SimRig::CommandResult SimRig::Execute(const std::vector<std::string>& args) {
         return Result(kOk, text);
     }
     if (verb != "plug" && verb != "unplug" && verb != "event" && verb != "fault" && verb != "link" && verb != "dump" &&
-        verb != "audio" && verb != "input")
+        verb != "audio" && verb != "set" && verb != "input")
         return Result(kUsage, "unknown command '" + verb + "'\n" + kHelp);
     if (rest.empty()) return Result(kUsage, verb + ": missing DEVICE\n");
     std::string error;
@@ -388,6 +390,7 @@ SimRig::CommandResult SimRig::Execute(const std::vector<std::string>& args) {
     }
     if (verb == "event") return EventCommand(*entry, rest);
     if (verb == "audio") return AudioCommand(*entry, rest);
+    if (verb == "set") return SetCommand(*entry, rest);
     if (verb == "input") return InputCommand(*entry, rest);
     return FaultCommand(*entry, rest);
 }
@@ -490,6 +493,33 @@ SimRig::CommandResult SimRig::EventCommand(const Entry& entry, const std::vector
     std::string text = name + ": " + what + ", event " + Hex4(sent.usage);
     text += sent.delivered ? " sent\n" : " not delivered (no interface of the device is plugged and linked)\n";
     return Result(kOk, text);
+}
+
+SimRig::CommandResult SimRig::SetCommand(const Entry& entry, const std::vector<std::string>& args) {
+    const std::string& name = args[0];
+    if (args.size() < 4) return Result(kUsage, "set: expected 'set DEVICE REGION OFFSET HEX...'\n");
+    uint32_t offset = 0;
+    if (!ParseNumber(args[2], 0xFFFF, &offset)) return Result(kUsage, "set: bad offset '" + args[2] + "'\n");
+    std::vector<uint8_t> bytes;
+    for (size_t i = 3; i < args.size(); ++i) {
+        const std::string& hex = args[i];
+        if (hex.empty() || hex.size() % 2 != 0) return Result(kUsage, "set: '" + hex + "' is not hex bytes\n");
+        for (size_t at = 0; at < hex.size(); at += 2) {
+            uint32_t byte = 0;
+            const auto [end, ec] = std::from_chars(hex.data() + at, hex.data() + at + 2, byte, 16);
+            if (ec != std::errc() || end != hex.data() + at + 2) return Result(kUsage, "set: '" + hex + "' is not hex bytes\n");
+            bytes.push_back(static_cast<uint8_t>(byte));
+        }
+    }
+    std::string error;
+    if (!DeviceModelOf(*entry.spec).WriteRegion(args[1], offset, bytes, &error)) {
+        const bool known = args[1] == "info" || args[1] == "settings" || args[1] == "keys" || args[1] == "leds" ||
+                           args[1] == "status";
+        return Result(known ? kFailed : kUsage, "set: " + error + "\n");
+    }
+    char text[96];
+    std::snprintf(text, sizeof text, ": %zu bytes at %s offset %u\n", bytes.size(), args[1].c_str(), offset);
+    return Result(kOk, name + text);
 }
 
 SimRig::CommandResult SimRig::FaultCommand(const Entry& entry, const std::vector<std::string>& args) {

@@ -88,6 +88,8 @@ public:
     //   link DEVICE up|down | dump DEVICE | list | help
     //   audio headset library on|off | init ok|fail | monitor on|off | property NAME on|off |
     //                 set NAME VALUE | endpoints FLOW TYPE:STATE[,...]|none | clear-log | reset
+    //   set DEVICE REGION OFFSET HEX...   REGION: info|settings|keys|leds|status of the
+    //                                 device's memory (a receiver: its device's)
     CommandResult Execute(const std::vector<std::string>& args);
 
     // The input nodes of the created keyboards, mice and their receivers, as the evdev
@@ -150,6 +152,7 @@ private:
     CommandResult AudioCommand(const Entry& entry, const std::vector<std::string>& args);
     // The node the headset's audio chip is registered under.
     static std::string AudioNode();
+    CommandResult SetCommand(const Entry& entry, const std::vector<std::string>& args);
     CommandResult InputCommand(const Entry& entry, const std::vector<std::string>& args);
     int SendInputLocked(const Entry& entry, uint16_t code, int32_t value, std::string* error);
     static std::string InputPath(const Spec& spec);

@@ -93,6 +93,14 @@ TEST_F(RigTest, CommandsAndTheirErrors) {
         {{"link", "mouse-receiver", "sideways"}, SimRig::kUsage, "up|down"},
         {{"link", "mouse", "up"}, SimRig::kOk, "mouse: link up"},
         {{"dump", "keyboard", "twice"}, SimRig::kUsage, "too many arguments"},
+        {{"set", "mouse", "info", "5"}, SimRig::kUsage, "expected 'set DEVICE REGION OFFSET HEX...'"},
+        {{"set", "mouse", "flash", "0", "00"}, SimRig::kUsage, "unknown region 'flash'"},
+        {{"set", "mouse", "info", "x", "00"}, SimRig::kUsage, "bad offset"},
+        {{"set", "mouse", "info", "0", "0g"}, SimRig::kUsage, "not hex bytes"},
+        {{"set", "mouse", "info", "0", "abc"}, SimRig::kUsage, "not hex bytes"},
+        {{"set", "mouse", "info", "33", "0102"}, SimRig::kFailed, "info holds 34 bytes"},
+        {{"set", "mouse", "status", "0", "3201"}, SimRig::kOk, "mouse: 2 bytes at status offset 0"},
+        {{"set", "keyboard-receiver", "info", "0x5", "aa", "bb"}, SimRig::kOk, "2 bytes at info offset 5"},
         {{"list"}, SimRig::kOk, "keyboard-receiver: plugged, link up"},
         {{"audio", "keyboard", "monitor", "off"}, SimRig::kFailed, "keyboard has no audio chip"},
         {{"audio", "headset"}, SimRig::kUsage, "missing SETTING"},
@@ -273,21 +281,69 @@ TEST_F(RigTest, DumpShowsIdentityStateAndMemory) {
     const std::string& text = result.text;
     for (const char* piece : {"keyboard (sim:keyboard)", "vendor 0x320f product 0x5055 interface 1",
                               "commands: sim:keyboard#vid_320f&pid_5055&mi_01&col04", "plugged: yes",
-                              "receiver link: up", "commands seen: 2", "in config: yes", "active profile: 0",
-                              "settings record of profile 0 (offset 0):\n  0000: 00 01 04 02 01 01 ff 00 00",
-                              "key slot table:\n  0000: 20 00 29 20 00 3a", "key LED table:", "status:\n  0000: 50 01"})
+                              "receiver link: up", "commands seen: 2", "in config: yes",
+                              "writes outside BeginConfig/EndConfig: 0", "active profile: 0",
+                              "key slots: 170, macro memory: 8192 bytes",
+                              "settings record 0 (offset 0):\n  profile 0: mode code 0x01, brightness 4, speed byte 2 "
+                              "(speed 2), direction 1, multicolour 1\n  colour ff0000",
+                              "polling rate option 0, custom colour layout 0",
+                              "key slot table:\n    0: 200029 20003a", "key LED table:", "status:\n  0000: 50 01",
+                              "macro image:\n  0 macros, 16 bytes"})
         EXPECT_NE(text.find(piece), std::string::npos) << piece << "\n" << text;
 
     rig_.Unplug("mouse");
     rig_.SetLink("mouse", false);
     const std::string receiver = rig_.Dump("mouse-receiver");
     for (const char* piece : {"link: down", "commands: sim:mouse-receiver#vid_320f&pid_221d&mi_01&col04",
-                              "DPI stage: 1 (800 DPI), cable: out"})
+                              "DPI stage: 1 (800 DPI), cable: out",
+                              "stage 4: on, XY 0, X 127, Y 127, colour ff00ff", "screen 1920 x 1080",
+                              "recoil image:\n  4 patterns, 40 bytes\n  pattern 0 at 24: 0 steps"})
         EXPECT_NE(receiver.find(piece), std::string::npos) << piece << "\n" << receiver;
     const std::string headset = rig_.Dump("headset");
     EXPECT_NE(headset.find("path: sim:headset#vid_0c76&pid_1630&mi_03\n"), std::string::npos) << headset;
     EXPECT_NE(headset.find("ear cups 0x22:"), std::string::npos) << headset;
     EXPECT_EQ(rig_.Dump("toaster").rfind("unknown device 'toaster'", 0), 0u);
+}
+
+// What scripts write into a device's memory is what the program then reads; config writes
+// made without BeginConfig are counted, and the dump decodes the images the program wrote.
+TEST_F(RigTest, SetMemoryCountWritesOutsideConfigAndDecodeImages) {
+    auto t_owner = std::make_unique<DeviceTransport>();
+    DeviceTransport& t = *t_owner;
+    ASSERT_TRUE(t.Open(Path("mouse-receiver"), true));
+    ASSERT_EQ(rig_.Execute({"set", "mouse-receiver", "info", "9", "2533", "64"}).status, SimRig::kOk);
+    uint8_t info[34] = {};
+    ASSERT_EQ(t.ReadDeviceInfo(info), 1);
+    EXPECT_EQ(info[9], 0x25);
+    EXPECT_EQ(info[10], 0x33);
+    EXPECT_EQ(info[11], 100);
+    ASSERT_EQ(rig_.Execute({"set", "mouse", "status", "0", "1e00"}).status, SimRig::kOk);
+    uint8_t status[6] = {};
+    ASSERT_EQ(t.ReadStatus(status, 6, 0), 1);
+    EXPECT_EQ(status[0], 30);
+    EXPECT_EQ(status[1], 0);
+
+    // Two settings writes without BeginConfig, one within it.
+    const uint8_t record[4] = {0, 3, 4, 2};
+    ASSERT_EQ(t.WriteSettings(record, sizeof record, 0), 1);
+    ASSERT_EQ(t.BeginConfig(), 1);
+    ASSERT_EQ(t.WriteSettings(record, sizeof record, 0), 1);
+    // A macro image with one macro of two steps and a recoil image, inside the config.
+    const uint8_t image[] = {0xAA, 0x55, 0x1E, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x12, 0,
+                             2, 0, 0, 0, 0x2C, 0x01, 0x8A, 0x04, 0, 0, 0x0A, 0x04};
+    ASSERT_EQ(t.WriteMacroData(image, sizeof image), 1);
+    ASSERT_EQ(t.EndConfig(), 1);
+    ASSERT_EQ(t.WriteSettings(record, sizeof record, 0), 1);
+    EXPECT_EQ(rig_.Mouse()->WritesOutsideConfig(), 2u);
+    const std::string dump = rig_.Dump("mouse");
+    for (const char* piece : {"writes outside BeginConfig/EndConfig: 2", "mode code 0x03, brightness 4",
+                              "macro image:\n  1 macros, 30 bytes\n  macro 0 at 18: 2 steps: 300ms down 10/4, 0ms up 10/4"})
+        EXPECT_NE(dump.find(piece), std::string::npos) << piece << "\n" << dump;
+
+    // Macro memory ends where the information block says: 2 × 128 bytes now.
+    ASSERT_EQ(rig_.Execute({"set", "mouse", "info", "6", "02"}).status, SimRig::kOk);
+    std::vector<uint8_t> big(300, 0);
+    EXPECT_EQ(t.WriteMacroData(big.data(), big.size()), DeviceTransport::kStatusFF);
 }
 
 // Commands from a control connection while the program talks to the devices: no race, no
