@@ -566,6 +566,7 @@ bool DeviceHub::AddDevicePage(const InterfaceSlot& command_row, int kind_row) {
     page->SetIdentity(command_row);
     page->SetKindIndex(kind.kindIndex);
     page->SetLightFileBaseName(std::string(entry.lightFileBaseName));
+    page->SetScreenSize(window_.ScreenWidth(), window_.ScreenHeight());
     page->SetTab(tab);
     page->InitPage();
     window_.HideMissingDesktopSettings(page);

@@ -9,6 +9,8 @@
 #include "app/work_tool_record.h"
 #include "devices/device_option_ui.h"
 #include "devices/device_page_factory.h"
+#include "devices/orvane_keyboard_device.h"
+#include "devices/orvane_mouse_device.h"
 #include "devices/orvane_usb_device.h"
 #include "platform/bus_message.h"
 #include "platform/bus_server.h"
@@ -252,6 +254,8 @@ void CMainWnd::BuildRouter() {
                                     page->ApplyProfileLighting();
                                 }, false});
 
+    BuildDeviceRows();
+
     router_.Add("selectchanged", 0,
                 Row{Match::Name, "device_select", nullptr, act(&CMainWnd::OnDeviceTabSelected), false});
     router_.Add("selectchanged", 0,
@@ -283,6 +287,60 @@ void CMainWnd::BuildRouter() {
                                                 FindControl("zelko_DPI_slider_" + std::to_string(n))))
                                             slider->SetValue(value);
                                     }, false});
+}
+
+// The system and DPI controls of the keyboard and mouse pages act on the selected page.
+void CMainWnd::BuildDeviceRows() {
+    using Match = NotifyRouter::Match;
+    using Row = NotifyRouter::Row;
+    auto on_keyboard = [this](auto op) {
+        return [this, op](TNotifyUI& msg, int n) {
+            if (auto* page = dynamic_cast<COrvaneKeyboardDevice*>(SelectedPage())) op(*page, msg, n);
+        };
+    };
+    auto on_mouse = [this](auto op) {
+        return [this, op](TNotifyUI& msg, int n) {
+            if (auto* page = dynamic_cast<COrvaneMouseDevice*>(SelectedPage())) op(*page, msg, n);
+        };
+    };
+    auto prefix = [this](std::string_view type, int stage, const char* name, NotifyRouter::Action action) {
+        router_.Add(type, stage, Row{Match::Prefix, name, nullptr, std::move(action), false});
+    };
+    auto named = [this](std::string_view type, const char* name, NotifyRouter::Action action) {
+        router_.Add(type, 0, Row{Match::Name, name, nullptr, std::move(action), false});
+    };
+
+    prefix("selectchanged", 0, "DPI_enable_check_",
+           on_mouse([](COrvaneMouseDevice& m, TNotifyUI&, int n) { m.OnDpiEnable(n); }));
+    prefix("selectchanged", 0, "DPI_select_check_",
+           on_mouse([](COrvaneMouseDevice& m, TNotifyUI&, int n) { m.OnDpiSelect(n); }));
+    prefix("selectchanged", 0, "polling_rate_option_", [this](TNotifyUI&, int n) {
+        if (auto* keyboard = dynamic_cast<COrvaneKeyboardDevice*>(SelectedPage())) keyboard->OnPollingRateOption(n);
+        if (auto* mouse = dynamic_cast<COrvaneMouseDevice*>(SelectedPage())) mouse->OnPollingRateOption(n);
+    });
+    prefix("selectchanged", 0, "repeat_delay_check_",
+           on_keyboard([](COrvaneKeyboardDevice& k, TNotifyUI&, int n) { k.OnRepeatDelayOption(n); }));
+    prefix("selectchanged", 0, "mouse_device_seting_option_",
+           on_mouse([](COrvaneMouseDevice& m, TNotifyUI&, int n) { m.OnSettingsTab(n); }));
+    for (const char* name : {"pointer_precision_check", "scrolls_page_check"})
+        named("selectchanged", name, on_mouse([](COrvaneMouseDevice& m, TNotifyUI&, int) { m.OnPointerSetting(); }));
+    for (const char* name : {"winlockflag_option", "wflag_option", "6flag_option"})
+        named("selectchanged", name, on_keyboard([](COrvaneKeyboardDevice& k, TNotifyUI& msg, int) {
+                  k.OnSystemFlag(msg.pSender->GetName());
+              }));
+
+    prefix("valuechanged", 0, "DPI_slider_",
+           on_mouse([](COrvaneMouseDevice& m, TNotifyUI&, int n) { m.OnDpiSlider(n); }));
+    for (const char* name : {"pointer_speed_slider", "scroll_speed_slider", "double_click_slider"})
+        named("valuechanged", name, on_mouse([](COrvaneMouseDevice& m, TNotifyUI&, int) { m.OnPointerSetting(); }));
+    named("valuechanged", "repeat_rate_slider", on_keyboard([](COrvaneKeyboardDevice& k, TNotifyUI& msg, int) {
+              if (const auto* slider = dynamic_cast<const CSliderUI*>(msg.pSender)) k.OnRepeatRate(slider->GetValue());
+          }));
+    prefix("movevaluechanged", 0, "DPI_slider_",
+           on_mouse([](COrvaneMouseDevice& m, TNotifyUI&, int n) { m.OnDpiSliderMoving(n); }));
+    prefix("killfocus", 0, "DPI_edit_", on_mouse([](COrvaneMouseDevice& m, TNotifyUI&, int n) { m.OnDpiEdit(n); }));
+    prefix("click", 1, "DPI_color_option_",
+           on_mouse([this](COrvaneMouseDevice& m, TNotifyUI&, int n) { m.OnDpiColour(n, this, dpi_); }));
 }
 
 void CMainWnd::Notify(TNotifyUI& msg) {
@@ -324,6 +382,7 @@ void CMainWnd::InitMainWindow() {
     const UiRect screen = GetMonitorRect(this);
     screen_width_ = screen.Width();
     screen_height_ = screen.Height();
+    for (COrvaneUSBDevice* page : LightingPages()) page->SetScreenSize(screen_width_, screen_height_);
     // Shown again once the first device scan is over (UWM_PRODUCT_MSG).
     ShowWindow(false);
     if (options_.startDiscovery && !devices_.StartDiscovery())
@@ -827,6 +886,11 @@ LRESULT CMainWnd::HandleCustomMessage(const WindowMessage& msg, bool& handled) {
     }
     if (m == DeviceHub::WM_DEVICE_REMOVED) {
         devices_.CloseDeviceInterface(msg.wParam);
+        return 0;
+    }
+    if (m == COrvaneUSBDevice::WM_DEVICE_EVENT) {
+        if (COrvaneUSBDevice* page = devices_.Page(static_cast<int>(msg.wParam)))
+            page->HandleDeviceEvent(static_cast<std::uint16_t>(msg.lParam));
         return 0;
     }
     if (m == DeviceHub::WM_SHOW_DEVICE_TAB) {

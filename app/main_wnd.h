@@ -249,6 +249,7 @@ protected:
 private:
     static std::unique_ptr<CControlUI> BuildSubTree(CMainWnd& window, std::string_view file);
     void BuildRouter();
+    void BuildDeviceRows();
     // Messages acted on only while the system is awake; true when handled here.
     bool HandleAwakeMessage(const WindowMessage& msg, LRESULT& result);
     void OnMenuCommand(const WindowMessage& msg);

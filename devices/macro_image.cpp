@@ -64,4 +64,22 @@ std::vector<MacroImage::Record> MacroImage::ReadRecords(const MacroList& list, s
     return records;
 }
 
+MacroImage::ForDevice MacroImage::Prepare(const MacroList& list, std::span<const int> numbers,
+                                          std::uint32_t capacity) {
+    const std::vector<Record> records = ReadRecords(list, numbers);
+    std::vector<std::size_t> counts;
+    counts.reserve(records.size());
+    for (const Record& record : records) counts.push_back(record.size());
+    const std::uint64_t size = SizeFor(counts);
+    ForDevice out;
+    if (size > capacity) {
+        LOG_WARNING("device", "macro image of %llu bytes does not fit %u bytes of macro memory",
+                    static_cast<unsigned long long>(size), capacity);
+        out.excess = static_cast<int>(std::min<std::uint64_t>((size - capacity) / 4 + 1, 0x7FFFFFFF));
+        return out;
+    }
+    out.image = Build(records);
+    return out;
+}
+
 }  // namespace lumora

@@ -40,6 +40,15 @@ public:
     // not have, an identifier that is no plain file name, or a file that cannot be read
     // gives a record without steps, so the positions still match the key map.
     static std::vector<Record> ReadRecords(const MacroList& list, std::span<const int> numbers);
+
+    // The image of the listed macros for a device with `capacity` bytes of macro memory:
+    // `image` when it fits; otherwise `excess` = (size − capacity) / 4 + 1, the count the
+    // user is told (and no image).
+    struct ForDevice {
+        std::optional<std::vector<std::uint8_t>> image;
+        int excess = 0;
+    };
+    static ForDevice Prepare(const MacroList& list, std::span<const int> numbers, std::uint32_t capacity);
 };
 
 }  // namespace lumora

@@ -1,14 +1,42 @@
 #pragma once
-// The keyboard's page (key and light buttons for every key index, 170 LEDs). Only the
-// base behaviour so far: the keyboard protocol replaces the base operations it names.
+// The keyboard's page and the keyboard protocol: on connect it reads the keyboard's key
+// and LED layout (matched with the program's key numbering through the default key
+// codes), loads the current profile and reads the keyboard's settings record into it;
+// the user's changes go back as the settings record, the key map, the macro image and
+// the custom colour layout. The byte layouts are the codecs' (KeyboardSettingsRecord,
+// KeyMapCodec, KeyLightFrame, MacroImage); this class orchestrates the commands and the
+// page's controls.
+//
+// Threads: everything runs on the UI thread except OnDeviceEvent, which the event thread
+// calls; it only arms the reload timer or posts the event to HandleDeviceEvent.
+//
+// Writes that depend on the layout (key map, colour uploads, frames) send nothing until
+// a layout was read: before that the keyboard's slots and LED positions are unknown.
 
+#include <array>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "devices/device_info_block.h"
+#include "devices/keyboard_settings_record.h"
 #include "devices/orvane_usb_device.h"
 #include "profiles/keyboard_profiledata.h"
 
 namespace lumora {
 
+class MacroList;
+
 class COrvaneKeyboardDevice : public COrvaneUSBDevice {
 public:
+    static constexpr int kCustomColourMode = 20;
+    static constexpr int kHostModeA = 29;
+    static constexpr int kHostModeB = 30;
+    static constexpr int kFnKeyIndex = 110;
+    static constexpr int kPollingOptions = 4;
+    static constexpr int kRepeatDelayOptions = 4;
+    static constexpr std::string_view kKeyPanel = "keyboard_device_key_light";
+
     COrvaneKeyboardDevice();
     // Stops the workers while the whole object still stands.
     ~COrvaneKeyboardDevice() override;
@@ -16,19 +44,116 @@ public:
     std::string_view GetClass() const override;
     bool IsA(std::string_view kind) const override;
 
-    // As the base, and the page hears the paint manager's notifications beside the main
-    // window's router (only the keyboard's page does).
+    // --- operations of the base, as the keyboard does them
+    // Registers the page as a notifier of its window (only the keyboard's page hears the
+    // paint manager beside the main window's router), then binds its controls.
     void InitPage() override;
-
-    // As the base, and the profile data starts again at its first entry.
+    void RefreshLights() override;
+    void ConnectDevice() override;
+    void ReloadFromDevice() override;
+    void ReadPowerStatus() override;
+    bool QueryLinkAlive() override;
+    int LoadProfile() override;
+    void RefreshPage() override;
+    void ValidateMacroAssignments() override;
+    void ReloadProfile() override;
+    std::vector<int> CollectUsedMacros() override;
+    // 1 when written, else the first failing command result; 0 (nothing sent) while the
+    // device is closed or no layout was read, and when the keyboard now reports another
+    // slot count than the layout was read with.
+    int WriteKeyAssignments(int page, const std::vector<KeyListEntry>& keys) override;
+    int WriteCurrentKeyAssignments(int page) override;
+    // 0 written (or nothing to write), a positive count when the image does not fit the
+    // keyboard's macro memory (nothing sent), -1 when it could not be written. Until the
+    // next successful write the key map sends macro keys with their default codes.
+    int WriteMacros(const std::vector<int>& macros) override;
+    // Writes the settings record built from the profile as record `record`, byte 0 =
+    // `profile`; 1, or the first failing command result.
+    int WriteDeviceSettings(int record, int profile, int x, int width, int height) override;
+    void SelectFunctionPage(int page) override;
+    void LoadProfileFiles() override;
+    std::string GetProfileName() override;
+    void SaveProfile() override;
     void SetKindIndex(int index) override;
-    // As the base, and the profile data keeps the settings too.
     void SetLightSettings(const LightInfo& settings) override;
+    void SetAudioLightSettings(const AudioLightInfo& info) override;
+    void BindPageControls() override;
+    void HandleDeviceEvent(uint16_t usage) override;
 
+    // --- keyboard operations
+    // Reads the information block, the key slot table and the key LED table and builds the
+    // key slot and key LED maps. A failed read or a slot count beyond 170 ends it (the
+    // configuration is still closed), keeps the previous maps and leaves the layout unread.
+    void ReadLayout();
+    // Reads the active on-board profile's settings record into the light settings and the
+    // flags and saves the profile. A record that could not be read is not used: the last
+    // good one stays (and is used again while the device is closed).
+    void ReadDeviceSettings();
+    // Sends the custom colour list as the custom colour layout (mode position 20 only).
+    void UploadCustomColours();
+    // Paints one light with the current colour in custom colour mode, stores the layout
+    // into the profile's selected group and sends it to a wired keyboard.
+    void PaintCustomKey(int light);
+    // The selected group's colours from the profile into the custom colour list, then
+    // UploadCustomColours.
+    void ReloadCustomColours();
+
+    // --- the page's system controls, as the main window hands them over
+    void OnPollingRateOption(int option);
+    void OnRepeatDelayOption(int option);
+    void OnRepeatRate(int value);
+    // "winlockflag_option", "wflag_option" or "6flag_option" changed.
+    void OnSystemFlag(std::string_view control);
+
+    // --- state
     CKeyboardProfiledata& Profile() { return profile_; }
+    bool LayoutRead() const { return layout_read_; }
+    const DeviceInfoBlock& Info() const { return info_; }
+    // Key slot and LED position of each key index (255: not on this keyboard).
+    const std::vector<uint8_t>& SlotMap() const { return slot_map_; }
+    const std::vector<uint8_t>& LedMap() const { return led_map_; }
+    const KeyboardSettingsRecord& LastRecord() const { return last_record_; }
+    const KeyboardSettingsRecord& PreviousRecord() const { return previous_record_; }
+    int ActiveProfile() const { return active_profile_; }
+    const std::vector<KeyListEntry>& KeyList() const { return key_list_; }
+    const SystemWords& System() const { return system_; }
+    bool MacrosOnDevice() const { return macros_on_device_; }
+    std::vector<RgbaColor>& CustomColours() { return custom_colours_; }
+    // The device's code of each light mode position; empty until a mode list is loaded.
+    void SetModeCodes(std::vector<int> codes) { mode_codes_ = std::move(codes); }
+
+protected:
+    void OnDeviceEvent(uint16_t kind, uint16_t usage) override;
 
 private:
+    // The macro list of the device folder, and how macro keys go out with it.
+    MacroList ReadMacroList() const;
+    int CurrentModePosition() const { return GetLightSettings().selectItem; }
+    // The system words into the page's controls.
+    void ShowSystemControls();
+    void ShowRepeatDelay(int option);
+    void SaveSystem();
+    // Sends `length` bytes of a 512-byte colour frame as custom colour layout `layout`.
+    int SendLayout(const uint8_t* frame, size_t length, int layout);
+
     CKeyboardProfiledata profile_;
+    DeviceInfoBlock info_;
+    bool layout_read_ = false;
+    size_t slots_ = 0;  // N the layout was read with
+    std::array<uint8_t, 512> slot_mirror_{};
+    std::array<uint8_t, 512> led_mirror_{};
+    std::vector<uint8_t> slot_map_;
+    std::vector<uint8_t> led_map_;
+    KeyboardSettingsRecord last_record_;  // as read, byte 1 turned into the mode position
+    KeyboardSettingsRecord last_raw_;     // as read, used again while the device is closed
+    KeyboardSettingsRecord previous_record_;
+    bool have_record_ = false;
+    int active_profile_ = 0;
+    std::vector<KeyListEntry> key_list_;
+    SystemWords system_{};
+    std::vector<int> mode_codes_;
+    std::vector<RgbaColor> custom_colours_;
+    bool macros_on_device_ = true;
 };
 
 }  // namespace lumora

@@ -6,6 +6,7 @@
 #include "devices/device_owner.h"
 #include "devices/lighting_panel.h"
 #include "devices/mp_device_power_ui.h"
+#include "hid/hid_path.h"
 #include "hid/hid_types.h"
 #include "platform/logger.h"
 #include "platform/message_loop.h"
@@ -98,21 +99,42 @@ void COrvaneUSBDevice::RefreshLights() {
     if (lighting_control_.load() == 0) return;
     // One snapshot for the preview and the frame, so both show the same renderer step.
     const std::vector<LedColour> colours = engine_.Colours();
+    ShowPreview(colours);
+    uint8_t frame[kFrameBufferSize];
+    const size_t length = LightEngine::BuildFrame(colours, frame, sizeof frame);
+    if (command_.Wireless() || FramesPaused()) return;
+    if (command_.StreamLightFrame(frame, length) != DeviceTransport::kSuccess) PauseFrames();
+}
+
+void COrvaneUSBDevice::ReadStatusBlock() {
+    if (!command_.Opened() || status_reads_paused_ || !command_.QueryWirelessLink()) return;
+    uint8_t block[CMpDevicePowerUI::kStatusSize] = {};
+    const int result = command_.ReadStatus(block, sizeof block, 0);
+    if (result != DeviceTransport::kSuccess) {
+        LOG_DEBUG(kTag, "power status not read (%d)", result);
+        return;
+    }
+    block[3] = command_.Wireless() ? 1 : 0;
+    if (power_panel_) power_panel_->ShowPowerStatus(block, sizeof block);
+}
+
+bool COrvaneUSBDevice::ReceiverLinkAlive() {
+    return command_.Opened() && command_.Wireless() && command_.QueryWirelessLink();
+}
+
+void COrvaneUSBDevice::ShowPreview(const std::vector<LedColour>& colours) {
     const size_t buttons = std::min(colours.size(), light_buttons_.size());
     for (size_t i = 0; i < buttons; ++i) {
         CDeviceKeyButtonUI* button = light_buttons_[i];
         if (button && button->IsVisible()) button->SetKeyColor(ButtonColour(colours[i]), colours[i].brightness);
     }
-    uint8_t frame[kFrameBufferSize];
-    const size_t length = LightEngine::BuildFrame(colours, frame, sizeof frame);
-    if (command_.Wireless()) return;
-    // After a failure the device gets a rest; the UI thread never sleeps for it.
-    const Clock::TimePoint now = Now();
-    if (now < frames_paused_until_) return;
-    if (command_.StreamLightFrame(frame, length) != DeviceTransport::kSuccess) {
-        frames_paused_until_ = now + kFramePause;
-        LOG_DEBUG(kTag, "light frame failed; frames paused for %lld ms", static_cast<long long>(kFramePause.count()));
-    }
+}
+
+bool COrvaneUSBDevice::FramesPaused() const { return Now() < frames_paused_until_; }
+
+void COrvaneUSBDevice::PauseFrames() {
+    frames_paused_until_ = Now() + kFramePause;
+    LOG_DEBUG(kTag, "light data failed; frames paused for %lld ms", static_cast<long long>(kFramePause.count()));
 }
 
 void COrvaneUSBDevice::SetLedColour(int index, LedColour colour) { engine_.SetLedColour(index, colour); }
@@ -266,14 +288,18 @@ void COrvaneUSBDevice::BindPageControls() {
         SetLedCount(0);
         return;
     }
-    std::fill(key_buttons_.begin(), key_buttons_.end(), nullptr);
-    std::fill(light_buttons_.begin(), light_buttons_.end(), nullptr);
     BindProfilePanel();
     CContainerUI* panel = nullptr;
     for (int i = 0; i < GetCount() && !panel; ++i) {
         CControlUI* child = GetItemAt(i);
         if (UiText::EqualsNoCase(child->GetClass(), "SelectPanel")) panel = child->AsContainer();
     }
+    BindButtonsIn(panel);
+}
+
+void COrvaneUSBDevice::BindButtonsIn(CContainerUI* panel) {
+    std::fill(key_buttons_.begin(), key_buttons_.end(), nullptr);
+    std::fill(light_buttons_.begin(), light_buttons_.end(), nullptr);
     if (!panel) return;
     for (int i = 0; i < panel->GetCount(); ++i) {
         auto* button = dynamic_cast<CDeviceKeyButtonUI*>(panel->GetItemAt(i));
@@ -535,6 +561,16 @@ void COrvaneUSBDevice::RenderCurrentEffect() {}
 
 void COrvaneUSBDevice::OnDeviceEvent(uint16_t device_kind, uint16_t usage) {
     LOG_DEBUG(kTag, "device event 0x%04X (kind %u) on a page without event handling", usage, device_kind);
+}
+
+void COrvaneUSBDevice::HandleDeviceEvent(uint16_t usage) {
+    LOG_DEBUG(kTag, "device event 0x%04X ignored here", usage);
+}
+
+void COrvaneUSBDevice::PostDeviceEvent(uint16_t usage) {
+    IDeviceOwner* owner = owner_.load();
+    const int tab = tab_index_.load();
+    if (owner && tab >= 0) owner->PostOwnerMessage(WM_DEVICE_EVENT, static_cast<std::uintptr_t>(tab), usage);
 }
 
 void COrvaneUSBDevice::ArmTabTimer(unsigned timer_id, unsigned delay_ms) {

@@ -46,6 +46,7 @@
 namespace lumora {
 
 class CBasicProfiledata;
+class CContainerUI;
 class CDeviceKeyButtonUI;
 class CDeviceProfileUI;
 class CDeviceOptionUI;
@@ -66,6 +67,16 @@ public:
     static constexpr size_t kFrameBufferSize = 512;
     // Sending is skipped for this long after a frame failed.
     static constexpr std::chrono::milliseconds kFramePause{200};
+
+    // Posted to the owner (wParam the tab index, lParam the usage) for an event report
+    // that the page handles on the UI thread (HandleDeviceEvent).
+    static constexpr std::uint32_t WM_DEVICE_EVENT = 3095;
+    // Event usages of keyboard and mouse: settings changed, state lost, a click.
+    static constexpr uint16_t kEventSettingsChanged = 0x401;
+    static constexpr uint16_t kEventResync = 0x402;
+    static constexpr uint16_t kEventClick = 0x403;
+    // Delay of the reload a device asks for.
+    static constexpr unsigned kReloadDelayMs = 50;
 
     // The device tab timers the main window runs for the page.
     static constexpr unsigned kTimerFramePump = 1000;
@@ -175,6 +186,20 @@ public:
     void SetLightingControl(int flag);
     // Main window active or hovered: the preview is redrawn while set.
     void SetWindowActive(int flag) { window_active_ = flag; }
+    // The main window pauses the power status reads (ReadPowerStatus does nothing then).
+    void SetStatusReadsPaused(bool paused) { status_reads_paused_ = paused; }
+    bool StatusReadsPaused() const { return status_reads_paused_; }
+    // The screen size the mouse's settings record carries, taken once at start.
+    void SetScreenSize(int width, int height) {
+        screen_width_ = width;
+        screen_height_ = height;
+    }
+    int ScreenWidth() const { return screen_width_; }
+    int ScreenHeight() const { return screen_height_; }
+
+    // An event report the device sent, on the UI thread: the keyboard and the mouse take
+    // their on-board profile and mode changes from it. Nothing here.
+    virtual void HandleDeviceEvent(uint16_t usage);
 
     // --- getters
     const InterfaceSlot& Identity() const { return identity_; }
@@ -250,10 +275,28 @@ protected:
     void EventThreadStep(const StopEvent& stop, HidDevice& record);
     // The device class's effect table: renders the current mode's effect. Nothing here.
     virtual void RenderCurrentEffect();
-    // The device class's reaction to an event report of the device. `device_kind` is the
-    // connection's own kind from its path (kKindKeyboard for the cable, kKindKeyboardReceiver
-    // through the receiver, ...), whichever record it came through. Nothing here.
+    // The device class's reaction to an event report of the device, on an event thread: it
+    // may only arm tab timers and post to the owner. `device_kind` is the connection's own
+    // kind from its path (kKindKeyboard for the cable, kKindKeyboardReceiver through the
+    // receiver, ...), whichever record it came through. Nothing here.
     virtual void OnDeviceEvent(uint16_t device_kind, uint16_t usage);
+    // Hands an event report to HandleDeviceEvent on the UI thread (any thread).
+    void PostDeviceEvent(uint16_t usage);
+
+    // ReadPowerStatus of keyboard and mouse: the 6-byte status block to the power panel,
+    // byte 3 telling whether the device is reached through its receiver. Nothing while
+    // the device is closed, the reads are paused or the receiver cannot reach it.
+    void ReadStatusBlock();
+    // QueryLinkAlive of keyboard and mouse: open, through the receiver, and the link up.
+    bool ReceiverLinkAlive();
+
+    // Binds the "key_" and "light_" buttons among the children of a panel.
+    void BindButtonsIn(CContainerUI* panel);
+    // Every light button that exists and is visible shows its light's colour.
+    void ShowPreview(const std::vector<LedColour>& colours);
+    // After a failed frame the device gets a rest; the UI thread never sleeps for it.
+    bool FramesPaused() const;
+    void PauseFrames();
 
     // Arms a timer of this page's tab through the owner (any thread).
     void ArmTabTimer(unsigned timer_id, unsigned delay_ms);
@@ -336,6 +379,9 @@ private:
     int power_panel_flag_ = 0;
     bool power_panel_flag_set_ = false;
     int kind_index_ = 0;
+    bool status_reads_paused_ = false;
+    int screen_width_ = 0;
+    int screen_height_ = 0;
     // workers, made on first start (they are named after the kind)
     std::unique_ptr<WorkerThread> lighting_worker_;
     std::array<std::unique_ptr<WorkerThread>, kEventRecords> event_workers_;

@@ -24,8 +24,16 @@ bool CSliderUI::ReleaseAt(int value, std::string* error) {
     return true;
 }
 
+void CSliderUI::SetThumbImage(std::string_view image) {
+    if (thumb_image_ == image) return;
+    thumb_image_ = std::string(image);
+    Invalidate();
+}
+
 void CSliderUI::SetAttribute(std::string_view name, std::string_view value) {
-    if (UiText::EqualsNoCase(name, "step")) {
+    if (UiText::EqualsNoCase(name, "thumbimage")) {
+        SetThumbImage(value);
+    } else if (UiText::EqualsNoCase(name, "step")) {
         step_ = static_cast<int>(std::clamp<long long>(UiText::ParseInt(value).value_or(1), 1, 1000000));
     } else {
         CProgressUI::SetAttribute(name, value);
@@ -34,6 +42,7 @@ void CSliderUI::SetAttribute(std::string_view name, std::string_view value) {
 
 std::optional<std::string> CSliderUI::GetProperty(std::string_view name) const {
     if (UiText::EqualsNoCase(name, "step")) return std::to_string(step_);
+    if (UiText::EqualsNoCase(name, "thumbimage")) return thumb_image_;
     return CProgressUI::GetProperty(name);
 }
 

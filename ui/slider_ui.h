@@ -13,6 +13,9 @@ public:
     bool IsA(std::string_view kind) const override;
 
     int GetChangeStep() const { return step_; }
+    // The image the thumb is drawn with ("thumbimage").
+    const std::string& GetThumbImage() const { return thumb_image_; }
+    void SetThumbImage(std::string_view image);
     // The user drags the thumb to value (not yet released).
     bool MoveTo(int value, std::string* error = nullptr);
     // The user releases the thumb at value.
@@ -24,6 +27,7 @@ public:
 
 private:
     int step_ = 1;
+    std::string thumb_image_;
 };
 
 }  // namespace lumora

@@ -400,7 +400,9 @@ TEST_F(MainWindowTest, ReceiverThenCableSharesOnePageAndPullingTheCableGoesBackT
     Advance(1500ms);
     EXPECT_FALSE(Hub().LinkProbeRunning(mouse->TabIndex()));
     EXPECT_EQ(mouse->queries - before, DeviceHub::kLinkAttempts);
-    EXPECT_EQ(LinkQueries(*receiver), DeviceHub::kLinkAttempts);
+    // The receiver saw the probe's questions and those of the two power status reads
+    // (timer 1005 and the end of the probe), which ask for the link first.
+    EXPECT_EQ(LinkQueries(*receiver), DeviceHub::kLinkAttempts + 2);
     // The link watchdog then hides the tab of the unreachable mouse, and shows it again once it answers.
     Advance(2000ms);
     EXPECT_FALSE(Shown("mouse"));
@@ -489,7 +491,8 @@ TEST_F(MainWindowTest, ReadyDeviceStreamsFramesAndItsTimersFollowThePage) {
     EXPECT_FALSE(Hub().TabTimerArmed(mouse, 1007));  // wired
     EXPECT_TRUE(Hub().SyncAvailable());
 
-    const std::shared_ptr<SimDevice> device = Rig().Device("keyboard");
+    // The mouse streams its frames; the keyboard only in its host-driven modes.
+    const std::shared_ptr<SimDevice> device = Rig().Device("mouse");
     const uint32_t seen = device->CommandsSeen();
     Advance(100ms);
     EXPECT_GE(device->CommandsSeen() - seen, 10u);  // a frame every 5 ms
@@ -854,6 +857,7 @@ TEST_F(MainWindowTest, GameMessagesSwitchTheLightModeForFiveSeconds) {
     Scan();
     COrvaneUSBDevice* keyboard = Page("keyboard");
     ASSERT_EQ(Main().SelectedPage(), keyboard);
+    Advance(500ms);  // connected: the keyboard's own settings are read first
     LightInfo light = keyboard->GetLightSettings();
     light.selectItem = 3;
     light.oldLedmode = 1;

@@ -72,13 +72,32 @@ public:
         std::lock_guard lock(mutex);
         timers.push_back({tab_index, timer_id, delay_ms});
     }
-    void PostOwnerMessage(std::uint32_t, std::uintptr_t, std::intptr_t) override {}
+    struct Post {
+        std::uint32_t message;
+        std::uintptr_t wParam;
+        std::intptr_t lParam;
+        bool operator==(const Post&) const = default;
+    };
+    void PostOwnerMessage(std::uint32_t message, std::uintptr_t wParam, std::intptr_t lParam) override {
+        std::lock_guard lock(mutex);
+        posts.push_back({message, wParam, lParam});
+    }
     std::vector<Timer> Timers() {
         std::lock_guard lock(mutex);
         return timers;
     }
+    std::vector<Post> Posts() {
+        std::lock_guard lock(mutex);
+        return posts;
+    }
+    void Clear() {
+        std::lock_guard lock(mutex);
+        timers.clear();
+        posts.clear();
+    }
     std::mutex mutex;
     std::vector<Timer> timers;
+    std::vector<Post> posts;
 };
 
 // Page elements come from the device layer, unless a test puts its own class in; the
