@@ -1,0 +1,127 @@
+// Keyboard and mouse end to end in the main window, through the emulator and the real
+// hid code: what connecting reads, what the page's controls write (driven the way
+// lumora-ctl drives them), the devices' own buttons, and the battery of a wireless mouse.
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "app_test_support.h"
+#include "devices/mp_device_power_ui.h"
+#include "devices/orvane_keyboard_device.h"
+#include "devices/orvane_mouse_device.h"
+#include "ui/option_ui.h"
+
+namespace lumora::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+class KeyboardMouseWindowTest : public AppFixture {
+protected:
+    void StartWith(const std::vector<std::string>& plugged) {
+        LumoraApp::Options options;
+        options.clock = clock_;
+        options.demoDevices = SimRig::Names();
+        options.demoPacing = false;
+        options.startDiscovery = false;
+        Start(options, [&](CMainWnd&) {
+            for (const std::string& name : SimRig::Names())
+                if (std::find(plugged.begin(), plugged.end(), name) == plugged.end()) app_->Rig()->Unplug(name);
+        });
+        ASSERT_TRUE(Main().RunDiscoveryPass());
+        app_->Loop().RunUntilIdle();
+        Advance(500ms);  // the devices are ready
+    }
+    void Advance(std::chrono::milliseconds time) { app_->Loop().RunFor(time); }
+    // Steps the manual clock while the device's threads do their part.
+    bool Await(const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + kWait;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(1ms);
+            Advance(10ms);
+        }
+        return true;
+    }
+    SimRig& Rig() { return *app_->Rig(); }
+    COrvaneKeyboardDevice* Keyboard() { return dynamic_cast<COrvaneKeyboardDevice*>(Main().FindPage("keyboard")); }
+    COrvaneMouseDevice* Mouse() { return dynamic_cast<COrvaneMouseDevice*>(Main().FindPage("mouse")); }
+    void Select(COrvaneUSBDevice* page, int function_page) {
+        Main().Devices().ShowDeviceTab(page->TabIndex(), true, true);
+        page->SelectFunctionPage(function_page);
+    }
+    void Notify(const std::string& type, const std::string& control, const std::string& value = {}) {
+        std::vector<std::string> args = {"notify", type, control};
+        if (!value.empty()) args.push_back(value);
+        const BusReply reply = Ctl(args);
+        ASSERT_EQ(reply.status, 0) << reply.text;
+    }
+    template <typename Model>
+    uint8_t Byte(const std::shared_ptr<Model>& model, size_t at) {
+        return model->WithMemory([at](FirmwareMemory& m) { return m.settings[at]; });
+    }
+
+    std::shared_ptr<ManualClock> clock_ = std::make_shared<ManualClock>();
+};
+
+TEST_F(KeyboardMouseWindowTest, ConnectingReadsTheDevicesAndTheControlsWriteTheirRecords) {
+    StartWith({"keyboard", "mouse"});
+    ASSERT_TRUE(Keyboard() && Mouse());
+    EXPECT_TRUE(Keyboard()->LayoutRead());
+    EXPECT_TRUE(Mouse()->LayoutRead());
+    EXPECT_EQ(Keyboard()->GetLightSettings().selectItem, 1);  // the keyboard's own mode
+
+    Select(Mouse(), 4);
+    Notify("valuechanged", "mouse:DPI_slider_2", "40");
+    EXPECT_EQ(Byte(Rig().Mouse(), 14 + 18 + 2), 40);
+    EXPECT_EQ(Ctl({"get", "mouse:DPI_edit_2", "text"}).text, "2050\n");
+    Notify("selectchanged", "mouse:DPI_select_check_0");
+    EXPECT_EQ(Byte(Rig().Mouse(), 12), 0);
+    Notify("selectchanged", "mouse:mouse_device_seting_option_1");
+    Notify("selectchanged", "mouse:polling_rate_option_2");
+    EXPECT_EQ(Byte(Rig().Mouse(), 11), 2);
+    EXPECT_EQ(Byte(Rig().Mouse(), 60) | Byte(Rig().Mouse(), 61) << 8, Main().ScreenWidth());
+
+    Select(Keyboard(), 4);
+    Notify("selectchanged", "keyboard:polling_rate_option_1");
+    EXPECT_EQ(Byte(Rig().Keyboard(), 22), 1);
+    Notify("click", "keyboard:6flag_option");
+    EXPECT_EQ(Byte(Rig().Keyboard(), 20), 1);
+    EXPECT_FALSE(Rig().Keyboard()->InConfig());
+    EXPECT_EQ(Rig().Keyboard()->WritesOutsideConfig(), 0u);
+    EXPECT_EQ(Rig().Mouse()->WritesOutsideConfig(), 0u);
+}
+
+TEST_F(KeyboardMouseWindowTest, TheDevicesButtonsSwitchProfileDpiAndLightAndThePageFollows) {
+    StartWith({"keyboard", "mouse"});
+    ASSERT_EQ(Rig().Execute({"event", "keyboard", "profile"}).status, SimRig::kOk);
+    // On-board profile 1 plays breathing in green.
+    ASSERT_TRUE(Await([&] { return Keyboard()->ActiveProfile() == 1 && Keyboard()->GetLightSettings().selectItem == 2; }));
+    EXPECT_EQ(Keyboard()->GetLightSettings().green, 0xFF);
+
+    ASSERT_EQ(Rig().Execute({"event", "keyboard", "light"}).status, SimRig::kOk);
+    ASSERT_TRUE(Await([&] { return Keyboard()->GetLightSettings().selectItem == 3; }));
+
+    Select(Mouse(), 4);
+    ASSERT_EQ(Rig().Execute({"event", "mouse", "dpi"}).status, SimRig::kOk);  // stage 1 → 2
+    const auto* stage2 = dynamic_cast<COptionUI*>(Mouse()->FindSubControl("DPI_select_check_2"));
+    ASSERT_TRUE(stage2);
+    ASSERT_TRUE(Await([&] { return stage2->IsSelected(); }));
+    EXPECT_EQ(Mouse()->Profile().GetActiveDpiStage(), 2);
+}
+
+TEST_F(KeyboardMouseWindowTest, TheBatteryOfAWirelessMouseReachesItsPowerPanel) {
+    StartWith({"mouse-receiver"});
+    COrvaneMouseDevice* mouse = Mouse();
+    ASSERT_TRUE(mouse && mouse->CommandTransport().Wireless());
+    Advance(100ms);
+    EXPECT_EQ(mouse->PowerPanel()->GetStatus()[0], MouseModel::kBattery);
+    EXPECT_EQ(mouse->PowerPanel()->GetStatus()[3], 1);
+    ASSERT_EQ(Rig().Execute({"set", "mouse", "status", "0", "0f02"}).status, SimRig::kOk);
+    Advance(5000ms);
+    EXPECT_EQ(mouse->PowerPanel()->GetStatus()[0], 15);
+}
+
+}  // namespace
+}  // namespace lumora::testing
