@@ -384,6 +384,10 @@ TEST_F(ProcessTest, DemoDevicesComeAndGoWithLumoraCtlSim) {
     const ToolRun dump = Ctl({"sim", "dump", "mouse"});
     EXPECT_EQ(dump.exitCode, 0) << dump.err;
     EXPECT_NE(dump.out.find("0x221c"), std::string::npos) << dump.out;
+    EXPECT_NE(dump.out.find("stage 4: on"), std::string::npos) << dump.out;
+    EXPECT_EQ(Ctl({"sim", "set", "mouse", "status", "0", "1e02"}).exitCode, 0);
+    EXPECT_NE(Ctl({"sim", "dump", "mouse"}).out.find("status:\n  0000: 1e 02"), std::string::npos);
+    EXPECT_EQ(Ctl({"sim", "set", "mouse", "status", "5", "0102"}).exitCode, 3);  // past the block
 
     ASSERT_EQ(kill(demo, SIGTERM), 0);
     EXPECT_EQ(WaitExit(demo), 0) << ReadFile(temp_ / "demo.err");
