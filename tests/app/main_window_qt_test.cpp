@@ -20,6 +20,7 @@
 #include "devices/orvane_usb_device.h"
 #include "profiles/device_profile_ui.h"
 #include "platform/registered_messages.h"
+#include "sim/sim_rig.h"
 #include "tests/app/app_test_support.h"
 #include "tests/update/local_http_server.h"
 #include "ui/device_key_button_ui.h"
@@ -351,6 +352,44 @@ TEST_F(MainWindowQtTest, KeysAndClicksOnTheWindowAreCapturedByScanCode) {
     Main().SendMessage(CMainWnd::kKeyCaptureMessage, 0);
     key(QEvent::KeyPress, 24);
     EXPECT_EQ(seen.size(), 1u);
+}
+
+// The mouse's DPI stages and the keyboard's system settings drawn by Qt, and used with the mouse.
+TEST_F(MainWindowQtTest, DpiAndSystemPagesTakeRealClicks) {
+    LumoraApp::Options options;
+    options.demoDevices = {"keyboard", "mouse"};
+    options.demoPacing = false;
+    options.installRenderer = [&](MessageLoop& loop) { renderer_ = QtRenderer::Install(argc_, argv_, loop); };
+    Start(options);
+    ASSERT_TRUE(renderer_);
+    ASSERT_TRUE(PumpUntil([&] { return VisibleTabs() == 2; }));
+    COrvaneUSBDevice* mouse = Main().FindPage("mouse");
+    ASSERT_NE(mouse, nullptr);
+    std::string error;
+    ASSERT_TRUE(Main().Devices().Tab(mouse->TabIndex())->PerformUserAction("click", "", &error)) << error;
+    ASSERT_TRUE(PumpUntil([&] { return mouse->CommandTransport().Opened() && app_->Rig()->Mouse()->InConfig() == false &&
+                                       mouse->FindSubControl("DPI_edit_0")->GetText() != ""; }));
+    mouse->SelectFunctionPage(4);
+
+    CControlUI* select = mouse->FindSubControl("DPI_select_check_3");
+    ASSERT_NE(select, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return renderer_->WidgetFor(*select) && renderer_->WidgetFor(*select)->isVisible(); }));
+    QTest::mouseClick(renderer_->WidgetFor(*select), Qt::LeftButton);
+    const auto active_stage = [&] { return app_->Rig()->Mouse()->WithMemory([](FirmwareMemory& m) { return m.settings[12]; }); };
+    ASSERT_TRUE(PumpUntil([&] { return active_stage() == 3; }));
+    std::filesystem::create_directories("screenshots");
+    ASSERT_TRUE(renderer_->Grab(Main()).save("screenshots/mouse_dpi_page.png"));
+
+    COrvaneUSBDevice* keyboard = Main().FindPage("keyboard");
+    ASSERT_TRUE(Main().Devices().Tab(keyboard->TabIndex())->PerformUserAction("click", "", &error)) << error;
+    keyboard->SelectFunctionPage(4);
+    CControlUI* polling = keyboard->FindSubControl("polling_rate_option_1");
+    ASSERT_NE(polling, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return renderer_->WidgetFor(*polling) && renderer_->WidgetFor(*polling)->isVisible(); }));
+    QTest::mouseClick(renderer_->WidgetFor(*polling), Qt::LeftButton);
+    const auto polling_byte = [&] { return app_->Rig()->Keyboard()->WithMemory([](FirmwareMemory& m) { return m.settings[22]; }); };
+    ASSERT_TRUE(PumpUntil([&] { return polling_byte() == 1; }));
+    ASSERT_TRUE(renderer_->Grab(Main()).save("screenshots/keyboard_system_page.png"));
 }
 
 }  // namespace
