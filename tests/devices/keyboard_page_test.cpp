@@ -21,12 +21,19 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// The page with its event thread's reaction callable from the test.
+class TestKeyboard : public COrvaneKeyboardDevice {
+public:
+    using COrvaneKeyboardDevice::OnDeviceEvent;
+};
+
 class KeyboardPageTest : public DevicePageTest {
 protected:
     void SetUp() override {
         DevicePageTest::SetUp();
         Rig();
-        page_ = AddPage<COrvaneKeyboardDevice>(kKeyboardRow);
+        callback_.overrides["OrvaneKeyboardDevice"] = [] { return std::make_unique<TestKeyboard>(); };
+        page_ = AddPage<TestKeyboard>(kKeyboardRow);
         ASSERT_TRUE(page_);
     }
 
@@ -82,7 +89,7 @@ protected:
         return {m.key_slots[slot * 3u], m.key_slots[slot * 3u + 1], m.key_slots[slot * 3u + 2]};
     }
 
-    COrvaneKeyboardDevice* page_ = nullptr;
+    TestKeyboard* page_ = nullptr;
 };
 
 uint8_t SlotOf(size_t key) {
@@ -412,15 +419,14 @@ TEST_F(KeyboardPageTest, EventsDecodeByTheKindOfTheirInterface) {
         {kKindKeyboardReceiver, 0x401, true, false}, {kKindKeyboardReceiver, 0x402, false, true},
         {kKindKeyboardReceiver, 0x1123, false, true},
     };
-    struct Probe : COrvaneKeyboardDevice {
-        using COrvaneKeyboardDevice::OnDeviceEvent;
-    };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.kind) + " " + std::to_string(c.usage));
         owner_.Clear();
-        static_cast<Probe*>(page_)->OnDeviceEvent(c.kind, c.usage);
+        page_->OnDeviceEvent(c.kind, c.usage);
         EXPECT_EQ(owner_.Timers().size(), c.reload ? 1u : 0u);
-        if (c.reload) EXPECT_EQ(owner_.Timers()[0].id, COrvaneUSBDevice::kTimerReload);
+        if (c.reload) {
+            EXPECT_EQ(owner_.Timers()[0].id, COrvaneUSBDevice::kTimerReload);
+        }
         std::vector<RecordingOwner::Post> posts;
         if (c.posted) posts.push_back({COrvaneUSBDevice::WM_DEVICE_EVENT, 0, c.usage});
         EXPECT_EQ(owner_.Posts(), posts);

@@ -17,12 +17,18 @@
 namespace lumora::test {
 namespace {
 
+class TestMouse : public COrvaneMouseDevice {
+public:
+    using COrvaneMouseDevice::OnDeviceEvent;
+};
+
 class MousePageTest : public DevicePageTest {
 protected:
     void SetUp() override {
         DevicePageTest::SetUp();
         Rig();
-        page_ = AddPage<COrvaneMouseDevice>(kMouseRow);
+        callback_.overrides["OrvaneMouseDevice"] = [] { return std::make_unique<TestMouse>(); };
+        page_ = AddPage<TestMouse>(kMouseRow);
         ASSERT_TRUE(page_);
         page_->SetScreenSize(2560, 1440);
     }
@@ -64,7 +70,7 @@ protected:
     }
     Json::Value Saved() { return CJsonFile::ReadJson(page_->CurrentProfilePath())["Device"][0]; }
 
-    COrvaneMouseDevice* page_ = nullptr;
+    TestMouse* page_ = nullptr;
 };
 
 TEST_F(MousePageTest, ConnectReadsTheButtonsAndTheDpiRangeButNotTheRecord) {
@@ -102,7 +108,7 @@ TEST_F(MousePageTest, DpiChangesWriteTheRecord) {
     ASSERT_TRUE(page_->Profile().SaveEntry(entry, page_->CurrentProfilePath()));
     page_->CommandTransport().Close();
     page_ = nullptr;
-    page_ = AddPage<COrvaneMouseDevice>(kMouseRow);
+    page_ = AddPage<TestMouse>(kMouseRow);
     page_->SetScreenSize(2560, 1440);
     Connect();
     ASSERT_EQ(page_->Stages().size(), 3u);
@@ -216,7 +222,9 @@ TEST_F(MousePageTest, AWirelessMouseOutOfReachGetsNothing) {
     EXPECT_EQ(page_->ReadDeviceSettings(), 0);
     EXPECT_EQ(page_->GetLightSettings(), before);
     for (const auto& r : Wire(true).Recording())
-        if (r.direction == 'W') EXPECT_EQ(r.bytes[3], 0xAA);
+        if (r.direction == 'W') {
+            EXPECT_EQ(r.bytes[3], 0xAA);
+        }
     EXPECT_FALSE(page_->QueryLinkAlive());
 }
 
@@ -284,13 +292,10 @@ TEST_F(MousePageTest, PowerAndEvents) {
         {kKindMouse, 0x403, false, false},      {kKindMouse, 0x1120, false, true},
         {kKindMouseReceiver, 0x401, true, false}, {kKindMouseReceiver, 0x403, false, true},
     };
-    struct Probe : COrvaneMouseDevice {
-        using COrvaneMouseDevice::OnDeviceEvent;
-    };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.kind) + " " + std::to_string(c.usage));
         owner_.Clear();
-        static_cast<Probe*>(page_)->OnDeviceEvent(c.usage, c.kind);
+        page_->OnDeviceEvent(c.kind, c.usage);
         EXPECT_EQ(owner_.Timers().size(), c.reload ? 1u : 0u);
         EXPECT_EQ(owner_.Posts().size(), c.posted ? 1u : 0u);
     }
