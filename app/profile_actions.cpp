@@ -4,6 +4,7 @@
 
 #include "app/device_hub.h"
 #include "app/main_wnd.h"
+#include "devices/orvane_keyboard_device.h"
 #include "devices/orvane_usb_device.h"
 #include "platform/logger.h"
 #include "ui/file_dialog.h"
@@ -101,6 +102,7 @@ void ProfileActions::ApplySelection(COrvaneUSBDevice& page, CDeviceProfileUI& pa
     page.RefreshPage();
     page.WriteDeviceSettings(0, 0, 1, window_.ScreenWidth(), window_.ScreenHeight());
     WriteMacros(page);
+    if (auto* keyboard = dynamic_cast<COrvaneKeyboardDevice*>(&page)) keyboard->ReloadCustomColours();
     page.WriteCurrentKeyAssignments(0);
     if (!listed) ShowMessage(kNotWritten);
 }

@@ -172,13 +172,6 @@ void COrvaneKeyboardDevice::ReadDeviceSettings() {
 
 // --- profile
 
-void COrvaneKeyboardDevice::LoadProfileFiles() {
-    const std::filesystem::path path = CurrentProfilePath();
-    if (!path.empty()) profile_.SetProfilePath(path);
-    const std::filesystem::path folder = UserDataFolder();
-    if (!folder.empty()) profile_.SetLightConfigPath(folder / (LightFileBaseName() + ".config"));
-}
-
 int COrvaneKeyboardDevice::LoadProfile() {
     LoadProfileFiles();
     const std::filesystem::path path = CurrentProfilePath();
@@ -200,16 +193,6 @@ void COrvaneKeyboardDevice::ReloadProfile() {
     system_ = profile_.GetSystemStages();
     SaveProfile();
     RefreshPage();
-}
-
-std::string COrvaneKeyboardDevice::GetProfileName() { return ProfileName(); }
-
-void COrvaneKeyboardDevice::SaveProfile() {
-    if (CurrentProfilePath().empty()) {
-        LOG_DEBUG(kTag, "no current profile; nothing saved");
-        return;
-    }
-    profile_.Save();
 }
 
 void COrvaneKeyboardDevice::RefreshPage() {

@@ -71,9 +71,6 @@ public:
     // `profile`; 1, or the first failing command result.
     int WriteDeviceSettings(int record, int profile, int x, int width, int height) override;
     void SelectFunctionPage(int page) override;
-    void LoadProfileFiles() override;
-    std::string GetProfileName() override;
-    void SaveProfile() override;
     void SetKindIndex(int index) override;
     void SetLightSettings(const LightInfo& settings) override;
     void SetAudioLightSettings(const AudioLightInfo& info) override;

@@ -176,13 +176,6 @@ int COrvaneMouseDevice::ReadDeviceSettings() {
 
 // --- profile
 
-void COrvaneMouseDevice::LoadProfileFiles() {
-    const std::filesystem::path path = CurrentProfilePath();
-    if (!path.empty()) profile_.SetProfilePath(path);
-    const std::filesystem::path folder = UserDataFolder();
-    if (!folder.empty()) profile_.SetLightConfigPath(folder / (LightFileBaseName() + ".config"));
-}
-
 int COrvaneMouseDevice::LoadProfile() {
     LoadProfileFiles();
     const std::filesystem::path path = CurrentProfilePath();
@@ -206,16 +199,6 @@ void COrvaneMouseDevice::ReloadProfile() {
     system_ = profile_.GetSystemStages();
     SaveProfile();
     RefreshPage();
-}
-
-std::string COrvaneMouseDevice::GetProfileName() { return ProfileName(); }
-
-void COrvaneMouseDevice::SaveProfile() {
-    if (CurrentProfilePath().empty()) {
-        LOG_DEBUG(kTag, "no current profile; nothing saved");
-        return;
-    }
-    profile_.Save();
 }
 
 void COrvaneMouseDevice::RefreshPage() {

@@ -63,9 +63,6 @@ public:
     // and the screen size; 1, the first failing result, or 0 when a link check failed.
     int WriteDeviceSettings(int record, int profile, int x, int width, int height) override;
     void SelectFunctionPage(int page) override;
-    void LoadProfileFiles() override;
-    std::string GetProfileName() override;
-    void SaveProfile() override;
     void SetKindIndex(int index) override;
     void SetLightSettings(const LightInfo& settings) override;
     void BindPageControls() override;

@@ -399,6 +399,11 @@ TEST_F(ProcessTest, ProfilesAreMadeRenamedExportedImportedAndAppliedByAScript) {
     while (TabLine(Ctl({"tree"}).out, "Keyboard").find("hidden") != std::string::npos &&
            std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(20ms);
+    // Connected: the keyboard's own settings went into the current profile and the page
+    // shows them (the profile's polling rate option among them).
+    while (Ctl({"get", "keyboard:polling_rate_option_3", "selected"}).out != "true\n" &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(20ms);
     const std::filesystem::path folder = temp_ / "data" / "Halvek Trine Keyboard" / "keyboard";
     auto list = [&] { return CJsonFile::ReadJson(folder / "ProfileList.ini"); };
     auto profile = [&](const Json::Value& element) {

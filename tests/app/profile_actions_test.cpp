@@ -156,8 +156,8 @@ TEST_F(ProfileActionsTest, AChosenProfileIsAppliedToItsPage400msLater) {
     keyboard_->macro_result = 3;
     ASSERT_EQ(Do({"notify", "itemselect", "keyboard:device_profile_combo", "2"}), 0);
     Advance(400ms);
-    EXPECT_EQ(Take(), (std::vector<std::string>{"There is not enough memory to prepare the macros for the device.",
-                                                "The macros do not fit into the device's memory: 3 too many."}));
+    EXPECT_EQ(Take(), (std::vector<std::string>{"The macros could not be written to the device.",
+                                                "The macros do not fit the device's memory: 3 steps too many."}));
 }
 
 TEST_F(ProfileActionsTest, DeletingTheCurrentProfileAppliesTheNextAtOnce) {
