@@ -310,6 +310,13 @@ void CMainWnd::BuildDeviceRows() {
         router_.Add(type, 0, Row{Match::Name, name, nullptr, std::move(action), false});
     };
 
+    // The function tabs of the profile panel, 1 to 8, switch the selected page's function pages.
+    const char* const tabs[] = {"deng_Op_tab",   "key_Op_tab",        "macro_Op_tab", "system_Op_tab",
+                                "cursor_Op_tab", "6533_voice_Op_tab", "magic_Op_tab", "Virtual7.1_Op_tab"};
+    for (int i = 0; i < 8; ++i)
+        named("selectchanged", tabs[i], [this, page = i + 1](TNotifyUI&, int) {
+            if (COrvaneUSBDevice* selected = SelectedPage()) selected->SelectFunctionPage(page);
+        });
     prefix("selectchanged", 0, "DPI_enable_check_",
            on_mouse([](COrvaneMouseDevice& m, TNotifyUI&, int n) { m.OnDpiEnable(n); }));
     prefix("selectchanged", 0, "DPI_select_check_",

@@ -10,6 +10,7 @@
 #include "devices/mp_device_power_ui.h"
 #include "devices/orvane_keyboard_device.h"
 #include "devices/orvane_mouse_device.h"
+#include "profiles/json_file.h"
 #include "ui/option_ui.h"
 
 namespace lumora::testing {
@@ -47,9 +48,13 @@ protected:
     SimRig& Rig() { return *app_->Rig(); }
     COrvaneKeyboardDevice* Keyboard() { return dynamic_cast<COrvaneKeyboardDevice*>(Main().FindPage("keyboard")); }
     COrvaneMouseDevice* Mouse() { return dynamic_cast<COrvaneMouseDevice*>(Main().FindPage("mouse")); }
-    void Select(COrvaneUSBDevice* page, int function_page) {
+    // The page's tab, then one of its function tabs, clicked as a user does.
+    void Select(COrvaneUSBDevice* page, const std::string& function_tab) {
         Main().Devices().ShowDeviceTab(page->TabIndex(), true, true);
-        page->SelectFunctionPage(function_page);
+        Notify("click", page->KindName() + ":" + function_tab);
+    }
+    Json::Value Saved(COrvaneUSBDevice* page) {
+        return CJsonFile::ReadJson(page->CurrentProfilePath())["Device"][0];
     }
     void Notify(const std::string& type, const std::string& control, const std::string& value = {}) {
         std::vector<std::string> args = {"notify", type, control};
@@ -72,10 +77,11 @@ TEST_F(KeyboardMouseWindowTest, ConnectingReadsTheDevicesAndTheControlsWriteThei
     EXPECT_TRUE(Mouse()->LayoutRead());
     EXPECT_EQ(Keyboard()->GetLightSettings().selectItem, 1);  // the keyboard's own mode
 
-    Select(Mouse(), 4);
+    Select(Mouse(), "system_Op_tab");
     Notify("valuechanged", "mouse:DPI_slider_2", "40");
     EXPECT_EQ(Byte(Rig().Mouse(), 14 + 18 + 2), 40);
     EXPECT_EQ(Ctl({"get", "mouse:DPI_edit_2", "text"}).text, "2050\n");
+    EXPECT_EQ(Saved(Mouse())["DPIStages"]["StageDPIs"][2]["StageDPIX"].asInt(), 40);
     Notify("selectchanged", "mouse:DPI_select_check_0");
     EXPECT_EQ(Byte(Rig().Mouse(), 12), 0);
     Notify("selectchanged", "mouse:mouse_device_seting_option_1");
@@ -83,9 +89,12 @@ TEST_F(KeyboardMouseWindowTest, ConnectingReadsTheDevicesAndTheControlsWriteThei
     EXPECT_EQ(Byte(Rig().Mouse(), 11), 2);
     EXPECT_EQ(Byte(Rig().Mouse(), 60) | Byte(Rig().Mouse(), 61) << 8, Main().ScreenWidth());
 
-    Select(Keyboard(), 4);
+    Select(Keyboard(), "system_Op_tab");
     Notify("selectchanged", "keyboard:polling_rate_option_1");
     EXPECT_EQ(Byte(Rig().Keyboard(), 22), 1);
+    EXPECT_EQ(Saved(Keyboard())["SystemStages"]["PollingRate"].asInt(), 1);
+    // Connecting read the keyboard's own mode into the current profile.
+    EXPECT_EQ(Saved(Keyboard())["LightInfo"]["SelectItem"].asInt(), 1);
     Notify("click", "keyboard:6flag_option");
     EXPECT_EQ(Byte(Rig().Keyboard(), 20), 1);
     EXPECT_FALSE(Rig().Keyboard()->InConfig());
@@ -99,11 +108,12 @@ TEST_F(KeyboardMouseWindowTest, TheDevicesButtonsSwitchProfileDpiAndLightAndTheP
     // On-board profile 1 plays breathing in green.
     ASSERT_TRUE(Await([&] { return Keyboard()->ActiveProfile() == 1 && Keyboard()->GetLightSettings().selectItem == 2; }));
     EXPECT_EQ(Keyboard()->GetLightSettings().green, 0xFF);
+    EXPECT_EQ(Saved(Keyboard())["LightInfo"]["SelectItem"].asInt(), 2);
 
     ASSERT_EQ(Rig().Execute({"event", "keyboard", "light"}).status, SimRig::kOk);
     ASSERT_TRUE(Await([&] { return Keyboard()->GetLightSettings().selectItem == 3; }));
 
-    Select(Mouse(), 4);
+    Select(Mouse(), "system_Op_tab");
     ASSERT_EQ(Rig().Execute({"event", "mouse", "dpi"}).status, SimRig::kOk);  // stage 1 → 2
     const auto* stage2 = dynamic_cast<COptionUI*>(Mouse()->FindSubControl("DPI_select_check_2"));
     ASSERT_TRUE(stage2);

@@ -369,7 +369,16 @@ TEST_F(MainWindowQtTest, DpiAndSystemPagesTakeRealClicks) {
     ASSERT_TRUE(Main().Devices().Tab(mouse->TabIndex())->PerformUserAction("click", "", &error)) << error;
     ASSERT_TRUE(PumpUntil([&] { return mouse->CommandTransport().Opened() && app_->Rig()->Mouse()->InConfig() == false &&
                                        mouse->FindSubControl("DPI_edit_0")->GetText() != ""; }));
-    mouse->SelectFunctionPage(4);
+    PumpFor(std::chrono::milliseconds(300));  // fitted to the monitor: clicks go where the controls are
+    auto click = [&](COrvaneUSBDevice* page, std::string_view name) {
+        CControlUI* control = page->FindSubControl(name);
+        ASSERT_NE(control, nullptr) << name;
+        ASSERT_TRUE(PumpUntil([&] { return renderer_->WidgetFor(*control) && renderer_->WidgetFor(*control)->isVisible(); }))
+            << name;
+        QTest::mouseClick(renderer_->WidgetFor(*control), Qt::LeftButton);
+    };
+    click(mouse, "system_Op_tab");
+    ASSERT_TRUE(PumpUntil([&] { return mouse->GetFunctionPage() == 4; }));
 
     CControlUI* select = mouse->FindSubControl("DPI_select_check_3");
     ASSERT_NE(select, nullptr);
@@ -382,7 +391,8 @@ TEST_F(MainWindowQtTest, DpiAndSystemPagesTakeRealClicks) {
 
     COrvaneUSBDevice* keyboard = Main().FindPage("keyboard");
     ASSERT_TRUE(Main().Devices().Tab(keyboard->TabIndex())->PerformUserAction("click", "", &error)) << error;
-    keyboard->SelectFunctionPage(4);
+    click(keyboard, "system_Op_tab");
+    ASSERT_TRUE(PumpUntil([&] { return keyboard->GetFunctionPage() == 4; }));
     CControlUI* polling = keyboard->FindSubControl("polling_rate_option_1");
     ASSERT_NE(polling, nullptr);
     ASSERT_TRUE(PumpUntil([&] { return renderer_->WidgetFor(*polling) && renderer_->WidgetFor(*polling)->isVisible(); }));
