@@ -17,6 +17,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -466,6 +467,80 @@ TEST_F(ProcessTest, ProfilesAreMadeRenamedExportedImportedAndAppliedByAScript) {
 
     ASSERT_EQ(kill(demo, SIGTERM), 0);
     EXPECT_EQ(WaitExit(demo), 0) << ReadFile(temp_ / "demo.err");
+}
+
+// Keyboard and mouse driven the way a script drives them: lumora-ctl picks the pages and
+// their controls, the emulated devices show what they were sent, the HID trace holds the
+// reports and the current profiles hold the values.
+TEST_F(ProcessTest, AScriptSetsDpiAndPollingRateAndTheMousesButtonIsFollowed) {
+    const std::filesystem::path trace = temp_ / "hid.trace";
+    const pid_t demo = StartInstance("demo", Bin("lumora"), {"--headless", "--demo=keyboard,mouse"},
+                                     {"LUMORA_HID_TRACE=" + trace.string()});
+    auto ctl = [&](const std::vector<std::string>& args) {
+        const ToolRun run = Ctl(args);
+        EXPECT_EQ(run.exitCode, 0) << args[0] << " " << args[1] << ": " << run.err;
+        return run;
+    };
+    auto wait = [&](const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + kWait;
+        while (!done() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(20ms);
+        return done();
+    };
+    auto get = [&](const std::string& control, const std::string& property) {
+        return Ctl({"get", control, property}).out;
+    };
+    // Both connected: their pages show what they read.
+    ASSERT_TRUE(wait([&] { return get("mouse:DPI_edit_0", "text") == "350\n"; }));
+    ASSERT_TRUE(wait([&] { return get("keyboard:polling_rate_option_3", "selected") == "true\n"; }));
+    // The mouse's page: the first tab, reached with the previous-device arrow.
+    ASSERT_TRUE(wait([&] {
+        if (get("mouse:system_Op_tab", "shown") == "true\n") return true;
+        Ctl({"notify", "click", "main:device_select_prev"});
+        return false;
+    }));
+    ctl({"notify", "click", "mouse:system_Op_tab"});
+    ctl({"notify", "valuechanged", "mouse:DPI_slider_1", "100"});
+    EXPECT_EQ(get("mouse:DPI_edit_1", "text"), "5050\n");
+    EXPECT_NE(ctl({"sim", "dump", "mouse"}).out.find("stage 1: on, XY 0, X 100"), std::string::npos);
+
+    // The mouse's DPI button: the page shows the stage it switched to.
+    EXPECT_NE(ctl({"sim", "event", "mouse", "dpi"}).out.find("event 0x1120 sent"), std::string::npos);
+    EXPECT_TRUE(wait([&] { return get("mouse:DPI_select_check_2", "selected") == "true\n"; }));
+
+    ctl({"notify", "click", "main:device_select_next"});
+    ctl({"notify", "click", "keyboard:system_Op_tab"});
+    ctl({"notify", "selectchanged", "keyboard:polling_rate_option_2"});
+    const std::string keyboard = ctl({"sim", "dump", "keyboard"}).out;
+    EXPECT_NE(keyboard.find("polling rate option 2"), std::string::npos) << keyboard;
+    EXPECT_NE(keyboard.find("writes outside BeginConfig/EndConfig: 0"), std::string::npos) << keyboard;
+
+    // The current profiles hold the values.
+    const std::filesystem::path data = temp_ / "data" / "Halvek Trine Keyboard";
+    auto current = [&](const std::string& kind) {
+        const Json::Value list = CJsonFile::ReadJson(data / kind / "ProfileList.ini");
+        const std::string id = list["profilelist"][list["profileselect"].asUInt()]["profileUUID"].asString();
+        return CJsonFile::ReadJson(data / kind / (id + ".Json"))["Device"][0];
+    };
+    EXPECT_EQ(current("mouse")["DPIStages"]["StageDPIs"][1]["StageDPIX"], 100);
+    EXPECT_EQ(current("mouse")["DPIStages"]["StageActive"], 2);
+    EXPECT_EQ(current("keyboard")["SystemStages"]["PollingRate"], 2);
+
+    ASSERT_EQ(kill(demo, SIGTERM), 0);
+    EXPECT_EQ(WaitExit(demo), 0) << ReadFile(temp_ / "demo.err");
+
+    // The trace: the settings writes (command 06) on each device's command collection.
+    int mouse_writes = 0, keyboard_writes = 0;
+    std::istringstream lines(ReadFile(trace));
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        std::string time, path, direction, b0, b1, b2, b3;
+        fields >> time >> path >> direction >> b0 >> b1 >> b2 >> b3;
+        if (direction != "W" || b3 != "06") continue;
+        if (path.find("pid_221c&mi_01&col04") != std::string::npos) ++mouse_writes;
+        if (path.find("pid_5055&mi_01&col04") != std::string::npos) ++keyboard_writes;
+    }
+    EXPECT_GE(mouse_writes, 2);  // 66 bytes: two reports of 56 and 10
+    EXPECT_GE(keyboard_writes, 1);
 }
 
 TEST_F(ProcessTest, RecordingTheDemoKeyboardAndMouseReachesTheMainWindowAsHookMessages) {
