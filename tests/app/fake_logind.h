@@ -48,9 +48,10 @@ public:
             daemon_ = -1;
             return;
         }
-        for (int i = 0; i < 500 && !std::filesystem::exists(folder_.Path() / "bus"); ++i)
+        // The socket's file appears when the daemon binds it, a moment before it listens: a
+        // loaded machine refuses the first connection now and then, so try for up to 5 s.
+        for (int i = 0; i < 500 && !(logind_ = Connect()); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        logind_ = Connect();
         stranger_ = Connect();
         if (!logind_ || !stranger_) return;
         static const sd_bus_vtable vtable[] = {
