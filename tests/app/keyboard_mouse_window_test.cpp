@@ -121,6 +121,35 @@ TEST_F(KeyboardMouseWindowTest, TheDevicesButtonsSwitchProfileDpiAndLightAndTheP
     EXPECT_EQ(Mouse()->Profile().GetActiveDpiStage(), 2);
 }
 
+// The keyboard's cable is pulled and plugged again while its receiver stays in: its light
+// button keeps switching the page's mode, whichever connection the event comes through.
+TEST_F(KeyboardMouseWindowTest, TheKeyboardsButtonsAreFollowedWhileItsCableComesAndGoes) {
+    StartWith({"keyboard", "keyboard-receiver"});
+    ASSERT_TRUE(Keyboard());
+    auto scan = [&] {
+        ASSERT_TRUE(Main().RunDiscoveryPass());
+        app_->Loop().RunUntilIdle();
+        Advance(500ms);
+    };
+    auto press_light = [&](const char* when) {
+        const int before = Keyboard()->GetLightSettings().selectItem;
+        ASSERT_EQ(Rig().Execute({"event", "keyboard", "light"}).status, SimRig::kOk) << when;
+        EXPECT_TRUE(Await([&] { return Keyboard()->GetLightSettings().selectItem == before + 1; })) << when;
+    };
+    press_light("both in");
+    ASSERT_TRUE(Rig().Unplug("keyboard"));
+    scan();
+    ASSERT_TRUE(Keyboard() && Keyboard()->CommandTransport().Wireless());
+    press_light("receiver only");
+    ASSERT_TRUE(Rig().Plug("keyboard"));
+    scan();
+    ASSERT_FALSE(Keyboard()->CommandTransport().Wireless());
+    press_light("cable back");
+    // So is a factory reset, the keyboard asking to be read again.
+    ASSERT_EQ(Rig().Execute({"event", "keyboard", "reset"}).status, SimRig::kOk);
+    EXPECT_TRUE(Await([&] { return Keyboard()->GetLightSettings().selectItem == 1; }));
+}
+
 TEST_F(KeyboardMouseWindowTest, TheBatteryOfAWirelessMouseReachesItsPowerPanel) {
     StartWith({"mouse-receiver"});
     COrvaneMouseDevice* mouse = Mouse();
