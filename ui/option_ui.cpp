@@ -45,6 +45,16 @@ void COptionUI::Selected(bool selected, bool trigger_event) {
 
 void COptionUI::SelectBoundTab() {
     if (bound_tab_.empty() || bound_index_ < 0 || !GetManager()) return;
+    // The nearest tab layout of that name: panels repeated on several pages of one window
+    // each switch their own.
+    for (CControlUI* above = GetParent(); above; above = above->GetParent()) {
+        const CContainerUI* container = above->AsContainer();
+        if (!container) continue;
+        if (auto* tab = dynamic_cast<CTabLayoutUI*>(container->FindSubControl(bound_tab_))) {
+            tab->SelectItem(bound_index_);
+            return;
+        }
+    }
     if (auto* tab = dynamic_cast<CTabLayoutUI*>(GetManager()->FindControl(bound_tab_))) tab->SelectItem(bound_index_);
 }
 

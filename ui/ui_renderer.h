@@ -39,6 +39,8 @@ public:
     virtual std::optional<bool> SystemTrayAvailable() { return std::nullopt; }
     // Where the pointer is on the screen, as far as the desktop tells; headless nothing.
     virtual std::optional<UiPoint> CursorPosition() { return std::nullopt; }
+    // Where a shown control lies in its window, as laid out; headless nothing.
+    virtual std::optional<UiRect> ControlRect(const CControlUI& /*control*/) { return std::nullopt; }
 };
 
 }  // namespace lumora

@@ -363,6 +363,14 @@ std::optional<UiPoint> QtRenderer::CursorPosition() {
     return UiPoint{at.x(), at.y()};
 }
 
+std::optional<UiRect> QtRenderer::ControlRect(const CControlUI& control) {
+    QWidget* widget = WidgetFor(control);
+    if (!widget || !widget->isVisible()) return std::nullopt;
+    // The model's window geometry is in device-independent pixels, as the widgets'.
+    const QPoint at = widget->mapTo(widget->window(), QPoint(0, 0));
+    return UiRect{at.x(), at.y(), at.x() + widget->width(), at.y() + widget->height()};
+}
+
 // --- dialogs and screens
 
 void QtRenderer::InstallDialogs() {

@@ -119,6 +119,7 @@ public:
     void TrayIconRemoved(CTrayIcon& icon) override;
     std::optional<bool> SystemTrayAvailable() override;
     std::optional<UiPoint> CursorPosition() override;
+    std::optional<UiRect> ControlRect(const CControlUI& control) override;
 
 private:
     QtRenderer(MessageLoop& loop, std::unique_ptr<QApplication> app);
