@@ -48,7 +48,8 @@ std::optional<MacroEvent> MacroEvent::FromJson(const Json::Value& value) {
     if (!action || !action->isString()) return std::nullopt;
     const auto button = IntegerMember(value, "Button");
     const auto type = IntegerMember(value, "Type");
-    if (!button || !type) return std::nullopt;
+    // The device holds one byte of it; another value would arrive as some other key.
+    if (!button || !type || *button < 0 || *button > 0xFF) return std::nullopt;
     MacroEvent event;
     event.action = action->asString();
     event.button = *button;

@@ -31,9 +31,10 @@ struct MacroEvent {
 
     bool IsDown() const { return action == "down"; }
 
-    // Reads one step. "Action" must be a string, "Button" and "Type" integers, "Delay"
-    // a decimal text or an integer; the delay is clamped to 0..kMaxDelay. Nothing for a
-    // step of other types (the files are not ours to trust).
+    // Reads one step. "Action" must be a string, "Button" an integer 0..255, "Type" an
+    // integer, "Delay" a decimal text or an integer; the delay is clamped to 0..kMaxDelay.
+    // Nothing for a step of other types or a button out of range (the files are not ours
+    // to trust).
     static std::optional<MacroEvent> FromJson(const Json::Value& value);
     // The step as the files store it ("Delay" as decimal text).
     Json::Value ToJson() const;

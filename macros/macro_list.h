@@ -5,6 +5,10 @@
 //
 // Reading tells a missing list (no macros yet) from a damaged one: a list that cannot
 // be read says nothing about which macros exist, so callers must not act on its size.
+// The macro panel changes the list in memory and writes it whole (Save); members of the
+// document and of its elements that the program does not use are written back as read.
+
+#include <json/json.h>
 
 #include <cstddef>
 #include <filesystem>
@@ -54,10 +58,33 @@ public:
     // Letters, digits, "_" and "-" only, 1 to kMaxIdentifier characters.
     static bool IsPlainFileStem(std::string_view stem);
 
+    // The list the macro files of a folder make, for a list that was lost: every
+    // "<identifier>.mac" with a plain identifier, ordered by identifier (identifiers are
+    // time stamps of creation, and macros are only ever appended, so this is list
+    // order); each named by its file's "MacroName", else by its identifier. Loaded.
+    static MacroList FromMacroFiles(const std::filesystem::path& folder);
+
+    // --- changes, in memory; Save writes them
+    void SetFolder(const std::filesystem::path& folder) { folder_ = folder; }
+    void Append(Entry entry);
+    bool Rename(std::size_t number, std::string name);
+    bool Remove(std::size_t number);
+    // Whether a macro of the list is called `name`, letter case ignored.
+    bool HasName(std::string_view name) const;
+    // "macro_<n>" with the smallest n from 1 that no macro is called (letter case ignored).
+    std::string NewMacroName() const;
+    // The document: "MacroInfo" with each entry's "MacroName" and "Guid".
+    Json::Value ToDocument() const;
+    // Writes the document whole and atomically to Folder()/kFileName; the list is then Loaded.
+    [[nodiscard]] bool Save();
+
 private:
     std::filesystem::path folder_;
     State state_ = State::Missing;
     std::vector<Entry> entries_;
+    // The elements as read, parallel to entries_, and the document's other members.
+    std::vector<Json::Value> elements_;
+    Json::Value rest_ = Json::Value(Json::objectValue);
 };
 
 }  // namespace lumora

@@ -196,7 +196,7 @@ TEST_F(ProfileActionsTest, RenameAndResetAskAndTell) {
     rename("PROFILE2");
     rename("  ");
     rename("");  // an empty field is ignored
-    EXPECT_EQ(Take(), (std::vector<std::string>{"Another profile already has this name.",
+    EXPECT_EQ(Take(), (std::vector<std::string>{"This name is already taken.",
                                                 "Please enter a name for the profile."}));
     EXPECT_EQ(Disk("keyboard").entries[0].name, "Gaming");
 

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "macros/macro_document.h"
+#include "macros/macro_key_references.h"
 #include "macros/macro_list.h"
 #include "macros/packed_macro_event.h"
 #include "profiles/json_file.h"
@@ -34,6 +35,10 @@ TEST(MacroEventTest, ReadsBothDelayFormsAndRefusesStepsOfOtherTypes) {
         {R"({"Action":"up","Button":4,"Type":10})", true, 0},
         {R"({"Action":"up","Button":"4","Delay":"1","Type":10})", false, 0},
         {R"({"Action":"up","Button":true,"Delay":"1","Type":10})", false, 0},
+        // The device holds one byte of the button.
+        {R"({"Action":"up","Button":255,"Delay":"1","Type":10})", true, 1},
+        {R"({"Action":"up","Button":256,"Delay":"1","Type":10})", false, 0},
+        {R"({"Action":"up","Button":-1,"Delay":"1","Type":10})", false, 0},
         {R"({"Action":"up","Button":4,"Delay":"1","Type":"10"})", false, 0},
         {R"({"Action":1,"Button":4,"Delay":"1","Type":10})", false, 0},
         {R"({"Action":"up","Button":4,"Delay":[1],"Type":10})", false, 0},
@@ -148,6 +153,44 @@ TEST_F(MacroFilesTest, MacroFilesLoseOnlyTheStepsThatAreNotSteps) {
     EXPECT_EQ(json["Version"].asInt(), 64);
     EXPECT_TRUE(MacroDocument::FromJson(json).events.empty());
     EXPECT_EQ(MacroDocument::FromJson(macro->ToJson()).events, macro->events);
+}
+
+TEST_F(MacroFilesTest, AListWrittenBackKeepsWhatTheProgramDoesNotUse) {
+    Write("macro.config", R"({"MacroInfo": [
+        {"MacroName": "one", "Guid": "a", "Colour": 5},
+        {"MacroName": "two", "Guid": "b", "Colour": 7}], "Owner": "x"})");
+    MacroList list = MacroList::Load(dir_);
+    list.Rename(1, "zwei");
+    list.Append({"three", "c"});
+    ASSERT_TRUE(list.Remove(0));
+    EXPECT_FALSE(list.Remove(5));
+    ASSERT_TRUE(list.Save());
+    const Json::Value document = CJsonFile::ReadJson(dir_ / "macro.config");
+    EXPECT_EQ(document["Owner"].asString(), "x");
+    ASSERT_EQ(document["MacroInfo"].size(), 2u);
+    EXPECT_EQ(document["MacroInfo"][0]["MacroName"].asString(), "zwei");
+    EXPECT_EQ(document["MacroInfo"][1]["Guid"].asString(), "c");
+    EXPECT_EQ(document["MacroInfo"][0]["Colour"].asInt(), 7);
+    EXPECT_FALSE(document["MacroInfo"][1].isMember("Colour"));
+    EXPECT_EQ(MacroList::Load(dir_).Names(), (std::vector<std::string>{"zwei", "three"}));
+}
+
+TEST(MacroKeyReferencesTest, DeletingAMacroRenumbersTheKeysThatPlayLaterOnes) {
+    const KeyFunction kDefault{0x20, 0, 0x04};
+    auto key = [&](std::uint8_t code, std::uint8_t macro, std::uint8_t mode) {
+        return KeyListEntry{0, KeyFunction{code, macro, mode}, 0, kDefault};
+    };
+    // Macro 2 of 5 goes: 3 and 4 become 2 and 3, keys that played 2 get their default.
+    std::vector<KeyListEntry> keys = {key(0x70, 0, 1), key(0x70, 2, 3), key(0x71, 2, 9), key(0x70, 3, 0),
+                                      key(0x71, 4, 7), key(0x20, 3, 0x05), key(0x72, 3, 0)};
+    EXPECT_TRUE(MacroKeyReferences::UsesMacro(keys, 2));
+    EXPECT_FALSE(MacroKeyReferences::UsesMacro(keys, 1));
+    ASSERT_TRUE(MacroKeyReferences::RemoveMacro(keys, 2));
+    EXPECT_EQ(keys, (std::vector<KeyListEntry>{key(0x70, 0, 1), {0, kDefault, 0, kDefault}, {0, kDefault, 0, kDefault},
+                                              key(0x70, 2, 0), key(0x71, 3, 7), key(0x20, 3, 0x05),
+                                              key(0x72, 3, 0)}));
+    // Nothing after the last one in use: nothing changes.
+    EXPECT_FALSE(MacroKeyReferences::RemoveMacro(keys, 9));
 }
 
 }  // namespace
