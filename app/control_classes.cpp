@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "devices/device_page_factory.h"
+#include "macros/macro_control_ui.h"
 #include "platform/logger.h"
 #include "profiles/device_profile_ui.h"
 #include "update/update_info_list_item_ui.h"
@@ -13,20 +14,22 @@ namespace lumora {
 const std::vector<ControlClasses::Row>& ControlClasses::Table() {
     // The order of registration; the creators come from the layers that own the classes.
     // Rows of classes that come with later layers are inserted at their place: the
-    // other settings panels around "CDeviceProfileUI" ("CLightControlUI",
-    // "CMacroControlUI", "CKeySetControlUI" before it, "CShootControlUI",
+    // other settings panels around "CDeviceProfileUI" ("CLightControlUI" and
+    // "CKeySetControlUI" around "CMacroControlUI" before it, "CShootControlUI",
     // "CMagicControlUI", "CVoice6533ControlUI" after it).
     static constexpr std::string_view kOrder[] = {
         "CCircleProgressUI",     "CChartViewUI",        "CWndUI",
         "CSelectPanelUI",        "CDeviceKeyButtonUI",  "CHandImgButtonUI",
         "CHandImgSelectButtonUI", "CRedioMacroButtonUI", "CAudioRecordUI",
         "CUpdateInfoListItemUI", "CDeviceOptionUI",       "CMpDevicePowerUI",    "CComboEditContainerElementUI",
-        "CDeviceProfileUI",      "COrvaneUSBDevice",      "COrvaneMousePadDevice", "COrvaneHS6533Device",
+        "CMacroControlUI",       "CDeviceProfileUI",      "COrvaneUSBDevice",      "COrvaneMousePadDevice", "COrvaneHS6533Device",
     };
     static const std::vector<Row> table = [] {
         auto known = CControlFactory::CustomControlClasses();
         for (auto& entry : DeviceControlClasses()) known.push_back(std::move(entry));
         known.emplace_back("CUpdateInfoListItemUI", [] { return std::make_unique<CUpdateInfoListItemUI>(); });
+        known.emplace_back("CMacroControlUI",
+                           [] { return std::unique_ptr<CControlUI>(std::make_unique<CMacroControlUI>()); });
         known.emplace_back("CDeviceProfileUI",
                            [] { return std::unique_ptr<CControlUI>(std::make_unique<CDeviceProfileUI>()); });
         std::vector<Row> rows;

@@ -644,6 +644,8 @@ void DeviceHub::RefreshTabState() {
     }
     // Synchronised lighting itself comes later; only the offer is kept.
     sync_available_ = visible > 1;
+    // A recording ends with its page's tab.
+    window_.Macros().CheckRecordingPage();
 }
 
 // --- tab timers

@@ -131,7 +131,8 @@ std::unique_ptr<CControlUI> CMainWnd::BuildSubTree(CMainWnd& window, std::string
 
 CMainWnd::CMainWnd() : CMainWnd(Options{}) {}
 
-CMainWnd::CMainWnd(Options options) : options_(std::move(options)), devices_(*this), profiles_(*this) {
+CMainWnd::CMainWnd(Options options)
+    : options_(std::move(options)), devices_(*this), profiles_(*this), macros_(*this) {
     BuildRouter();
     if (MessageLoop* loop = CPaintManagerUI::GetMessageLoop()) {
         // The hooks' messages arrive as other programs' registered messages do: sent
@@ -155,7 +156,10 @@ CMainWnd::CMainWnd(Options options) : options_(std::move(options)), devices_(*th
 }
 
 CMainWnd::~CMainWnd() {
-    // Nothing is captured for a window that is going.
+    // A recording still running is saved while its panel stands; nothing is captured for
+    // a window that is going.
+    macros_.StopRecording(false);
+    macros_.CloseStepMenu();
     capture_.reset();
     devices_.Shutdown();
     tray_menu_.reset();
@@ -240,6 +244,7 @@ void CMainWnd::BuildRouter() {
                                         field->SetText("");
                                 }, false});
     profiles_.AddRoutes(router_);
+    macros_.AddRoutes(router_);
     router_.Add("click", 2, Row{Match::Name, "device_select_prev", nullptr,
                                 act(&CMainWnd::SelectPreviousDevice), false});
     router_.Add("click", 2, Row{Match::Name, "device_select_next", nullptr, act(&CMainWnd::SelectNextDevice),
@@ -540,6 +545,7 @@ bool CMainWnd::ClickTrayMenuItem(std::string_view item, std::string* error) {
 }
 
 void CMainWnd::ClosePopups() {
+    macros_.CloseStepMenu();
     if (!tray_menu_) return;
     if (tray_menu_->IsWindow()) tray_menu_->DestroyWindow();
     tray_menu_.reset();
@@ -626,8 +632,10 @@ void CMainWnd::OnDeviceTabSelected() {
             powers->SetVisible(tab->GetPowerIndex() >= 0);
             if (tab->GetPowerIndex() >= 0) powers->SelectItem(tab->GetPowerIndex());
         }
-        return;
+        break;
     }
+    // A recording belongs to the page shown.
+    macros_.CheckRecordingPage();
 }
 
 COrvaneUSBDevice* CMainWnd::SelectedPage() const {
@@ -812,6 +820,8 @@ void CMainWnd::OnMenuCommand(const WindowMessage& msg) {
         OpenAboutWindow();
     } else if (cmd->name == "setwnd_menu") {
         OpenSettingsWindow(true);
+    } else {
+        macros_.OnMenuCommand(cmd->name);
     }
 }
 
@@ -927,6 +937,7 @@ bool CMainWnd::HandleAwakeMessage(const WindowMessage& msg, LRESULT& /*result*/)
             return false;  // not from our capture
         if (hook_messages_.size() == kHookMessagesKept) hook_messages_.pop_front();
         hook_messages_.push_back(seen);
+        macros_.OnHookMessage(msg);
         return true;
     }
     if (m == kKeyCaptureMessage) {

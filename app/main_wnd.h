@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "app/device_hub.h"
+#include "app/macro_actions.h"
 #include "app/notify_router.h"
 #include "app/profile_actions.h"
 #include "platform/input_capture.h"
@@ -206,6 +207,7 @@ public:
     int SelectedTabIndex() const { return selected_tab_; }
     const NotifyRouter& Router() const { return router_; }
     ProfileActions& Profiles() { return profiles_; }
+    MacroActions& Macros() { return macros_; }
     // Where the taskbar is (the renderer tells; headless none unless set).
     void SetTaskbarRect(std::optional<UiRect> rect) { taskbar_ = rect; }
     // The profile new pages start with (the profile list keeps it).
@@ -270,6 +272,7 @@ private:
     Options options_;
     DeviceHub devices_;
     ProfileActions profiles_;
+    MacroActions macros_;
     NotifyRouter router_;
     CTrayIcon tray_;
     SettingsStore settings_;

@@ -63,6 +63,7 @@ void COrvaneKeyboardDevice::BindPageControls() {
         return;
     }
     BindProfilePanel();
+    BindMacroPanel();
     auto* panel = dynamic_cast<CContainerUI*>(FindSubControl(kKeyPanel));
     if (!panel) LOG_WARNING(kTag, "the keyboard page has no \"%s\"", std::string(kKeyPanel).c_str());
     BindButtonsIn(panel);
@@ -220,6 +221,11 @@ void COrvaneKeyboardDevice::ValidateMacroAssignments() {
 }
 
 // --- key map and macros
+
+void COrvaneKeyboardDevice::StoreKeyList(const std::vector<KeyListEntry>& keys) {
+    key_list_ = keys;
+    profile_.SetKeyAssignments(key_list_);
+}
 
 std::vector<int> COrvaneKeyboardDevice::CollectUsedMacros() {
     const MacroList list = ReadMacroList();

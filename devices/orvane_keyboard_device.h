@@ -74,6 +74,8 @@ public:
     void SetKindIndex(int index) override;
     void SetLightSettings(const LightInfo& settings) override;
     void SetAudioLightSettings(const AudioLightInfo& info) override;
+    std::vector<KeyListEntry> CurrentKeyList() const override { return key_list_; }
+    void StoreKeyList(const std::vector<KeyListEntry>& keys) override;
     void BindPageControls() override;
     void HandleDeviceEvent(uint16_t usage) override;
 

@@ -227,6 +227,11 @@ void COrvaneMouseDevice::ValidateMacroAssignments() {
 
 // --- key map, macros, recoil
 
+void COrvaneMouseDevice::StoreKeyList(const std::vector<KeyListEntry>& keys) {
+    key_list_ = keys;
+    profile_.SetKeyAssignments(key_list_);
+}
+
 std::vector<int> COrvaneMouseDevice::CollectUsedMacros() {
     const MacroList list = ReadMacroList();
     if (!list.Known()) return {};

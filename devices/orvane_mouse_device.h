@@ -65,6 +65,8 @@ public:
     void SelectFunctionPage(int page) override;
     void SetKindIndex(int index) override;
     void SetLightSettings(const LightInfo& settings) override;
+    std::vector<KeyListEntry> CurrentKeyList() const override { return key_list_; }
+    void StoreKeyList(const std::vector<KeyListEntry>& keys) override;
     void BindPageControls() override;
     void HandleDeviceEvent(uint16_t usage) override;
 

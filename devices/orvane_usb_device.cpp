@@ -7,6 +7,7 @@
 #include "devices/lighting_panel.h"
 #include "devices/mp_device_power_ui.h"
 #include "hid/hid_path.h"
+#include "macros/macro_control_ui.h"
 #include "hid/hid_types.h"
 #include "platform/logger.h"
 #include "platform/message_loop.h"
@@ -289,6 +290,7 @@ void COrvaneUSBDevice::BindPageControls() {
         return;
     }
     BindProfilePanel();
+    BindMacroPanel();
     CContainerUI* panel = nullptr;
     for (int i = 0; i < GetCount() && !panel; ++i) {
         CControlUI* child = GetItemAt(i);
@@ -393,6 +395,18 @@ ILightingPanel* COrvaneUSBDevice::LightingPanel() {
     if (!lighting_panel_) lighting_panel_ = FindSubControl("LightControlItem");
     return dynamic_cast<ILightingPanel*>(lighting_panel_);
 }
+
+void COrvaneUSBDevice::BindMacroPanel() {
+    macro_panel_ = dynamic_cast<CMacroControlUI*>(FindSubControl("MacroControlItem"));
+    if (!macro_panel_) return;
+    macro_panel_->SetDataFolder(UserDataFolder());
+    macro_panel_->LoadMacroList();
+    // The key panel takes the names from here (GetMacroNames) once it exists.
+}
+
+std::vector<KeyListEntry> COrvaneUSBDevice::CurrentKeyList() const { return {}; }
+
+void COrvaneUSBDevice::StoreKeyList(const std::vector<KeyListEntry>& /*keys*/) {}
 
 void COrvaneUSBDevice::BindProfilePanel() {
     profile_panel_ = dynamic_cast<CDeviceProfileUI*>(FindSubControl("DeviceProfileItem"));

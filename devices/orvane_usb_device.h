@@ -49,6 +49,7 @@ class CBasicProfiledata;
 class CContainerUI;
 class CDeviceKeyButtonUI;
 class CDeviceProfileUI;
+class CMacroControlUI;
 class CDeviceOptionUI;
 class CMpDevicePowerUI;
 class CTabLayoutUI;
@@ -234,6 +235,14 @@ public:
     ILightingPanel* LightingPanel();
     // The profile panel "DeviceProfileItem" bound by BindProfilePanel; null without one.
     CDeviceProfileUI* ProfilePanel() const { return profile_panel_; }
+    // The macro panel "MacroControlItem" bound by BindMacroPanel; null without one.
+    CMacroControlUI* MacroPanel() const { return macro_panel_; }
+
+    // The current profile's key list as the page holds it (empty on a page without keys),
+    // and a changed one stored into the page and its profile data (memory only; the
+    // page's SaveProfile writes it).
+    virtual std::vector<KeyListEntry> CurrentKeyList() const;
+    virtual void StoreKeyList(const std::vector<KeyListEntry>& keys);
 
     // --- files
     // "DefaultData" beside the program (the UI library's instance path), with a trailing separator.
@@ -304,6 +313,9 @@ protected:
     // panel learns the device kind and the folders, loads its list, and its current
     // profile becomes the page's profile name.
     void BindProfilePanel();
+    // The binding of the macro panel, when the page has one: the panel gets the data
+    // folder and loads the device's macro list.
+    void BindMacroPanel();
     void AttachProfileData(CBasicProfiledata* data) { profile_data_ = data; }
     // A millisecond tick count for the blink timing.
     static uint32_t TickCountMs();
@@ -351,6 +363,7 @@ private:
     CTabLayoutUI* key_function_switch_ = nullptr;
     CControlUI* lighting_panel_ = nullptr;
     CDeviceProfileUI* profile_panel_ = nullptr;
+    CMacroControlUI* macro_panel_ = nullptr;
     CMpDevicePowerUI* power_panel_ = nullptr;
     CDeviceOptionUI* tab_ = nullptr;
     std::atomic<IDeviceOwner*> owner_{nullptr};
