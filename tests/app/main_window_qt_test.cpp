@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -18,12 +19,15 @@
 #include "app/device_hub.h"
 #include "devices/device_option_ui.h"
 #include "devices/orvane_usb_device.h"
+#include "macros/macro_control_ui.h"
+#include "macros/macro_document.h"
 #include "profiles/device_profile_ui.h"
 #include "platform/registered_messages.h"
 #include "sim/sim_rig.h"
 #include "tests/app/app_test_support.h"
 #include "tests/update/local_http_server.h"
 #include "ui/device_key_button_ui.h"
+#include "ui/list_ui.h"
 #include "ui/qt/qt_combo_widget.h"
 #include "ui/qt/qt_edit_widget.h"
 #include "ui/qt/qt_renderer.h"
@@ -400,6 +404,97 @@ TEST_F(MainWindowQtTest, DpiAndSystemPagesTakeRealClicks) {
     const auto polling_byte = [&] { return app_->Rig()->Keyboard()->WithMemory([](FirmwareMemory& m) { return m.settings[22]; }); };
     ASSERT_TRUE(PumpUntil([&] { return polling_byte() == 1; }));
     ASSERT_TRUE(renderer_->Grab(Main()).save("screenshots/keyboard_system_page.png"));
+}
+
+// The macro panel drawn by Qt and used with the mouse and the keyboard: a macro made, a
+// held key recorded by its native scan code, the click on the stop button left out, and
+// the step menu of a double-clicked step.
+TEST_F(MainWindowQtTest, TheMacroPanelRecordsKeysAndTakesItsStepMenuWithTheMouse) {
+    LumoraApp::Options options;
+    options.demoDevices = std::vector<std::string>{"keyboard"};
+    options.demoPacing = false;
+    options.installRenderer = [&](MessageLoop& loop) { renderer_ = QtRenderer::Install(argc_, argv_, loop); };
+    Start(options);
+    ASSERT_TRUE(renderer_);
+    ASSERT_TRUE(PumpUntil([&] { return VisibleTabs() == 1; }));
+    COrvaneUSBDevice* keyboard = Main().FindPage("keyboard");
+    ASSERT_NE(keyboard, nullptr);
+    CMacroControlUI* panel = keyboard->MacroPanel();
+    ASSERT_NE(panel, nullptr);
+    PumpFor(std::chrono::milliseconds(300));  // fitted to the monitor: clicks go where the controls are
+    auto widget = [&](CControlUI* control) -> QWidget* {
+        if (!control) return nullptr;
+        if (!PumpUntil([&] { return renderer_->WidgetFor(*control) && renderer_->WidgetFor(*control)->isVisible(); }))
+            return nullptr;
+        return renderer_->WidgetFor(*control);
+    };
+    auto click = [&](CControlUI* control) {
+        QWidget* w = widget(control);
+        ASSERT_NE(w, nullptr) << (control ? control->GetName() : "no control");
+        QTest::mouseClick(w, Qt::LeftButton);
+    };
+    click(keyboard->ProfilePanel()->FindSubControl("macro_Op_tab"));
+    click(panel->Find("macro_btn_name_add"));
+    ASSERT_TRUE(PumpUntil([&] { return panel->GetSelectedMacro() == 0; }));
+
+    click(panel->Find("macro_btn_starredio"));
+    ASSERT_TRUE(PumpUntil([&] { return Main().Macros().Recording(); }));
+    QtWindow* window = renderer_->WindowFor(Main());
+    ASSERT_NE(window, nullptr);
+    QWindow* handle = window->windowHandle();
+    auto key = [&](QEvent::Type type, quint32 native, bool repeat = false) {
+        QKeyEvent event(type, Qt::Key_Q, Qt::NoModifier, native, 0, 0, QStringLiteral("q"), repeat);
+        QCoreApplication::sendEvent(handle, &event);
+    };
+    // The key left of W, held: one press and one release, whatever the layout calls it.
+    key(QEvent::KeyPress, 24);
+    key(QEvent::KeyPress, 24, true);
+    key(QEvent::KeyPress, 24, true);
+    key(QEvent::KeyRelease, 24);
+    ASSERT_TRUE(PumpUntil([&] { return panel->GetStepCount() == 2; }));
+    std::filesystem::create_directories("screenshots");
+    ASSERT_TRUE(renderer_->Grab(Main()).save("screenshots/macro_panel_recording.png"));
+    click(panel->Find("macro_btn_stopredio"));
+    ASSERT_TRUE(PumpUntil([&] { return !Main().Macros().Recording(); }));
+    const auto saved = [&] {
+        const auto macro = MacroDocument::Load(*panel->SelectedMacroFile());
+        return macro ? macro->events : std::vector<MacroEvent>{};
+    };
+    // Real time passes between the two: only the last step's delay is known.
+    std::vector<MacroEvent> recorded = saved();
+    ASSERT_EQ(recorded.size(), 2u);
+    recorded[0].delay = 0;
+    EXPECT_EQ(recorded, (std::vector<MacroEvent>{{"down", 0x14, 0, MacroEvent::kKey}, {"up", 0x14, 0, MacroEvent::kKey}}));
+    EXPECT_TRUE(widget(panel->Find("macro_btn_starredio")));
+
+    // A double-click on the first step opens the step menu at the pointer; its click item
+    // puts a press and a release of the left button after that step.
+    CListUI* steps = dynamic_cast<CListUI*>(panel->Find("macro_action_list"));
+    ASSERT_NE(steps, nullptr);
+    QWidget* row = widget(steps->GetItemAt(0));
+    ASSERT_NE(row, nullptr);
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(20, row->height() / 2));
+    ASSERT_TRUE(PumpUntil([&] { return panel->GetSelectedStep() == 0; }));
+    QTest::mouseDClick(row, Qt::LeftButton, {}, QPoint(20, row->height() / 2));
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(PumpUntil([&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* found = qobject_cast<QMenu*>(top); found && found->isVisible()) menu = found;
+        return menu != nullptr;
+    }));
+    auto* item = menu->findChild<QAction*>("left_click");
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    menu->hide();
+    ASSERT_TRUE(PumpUntil([&] { return saved().size() == 4; }));
+    EXPECT_EQ(saved()[1], (MacroEvent{"down", 1, 50, MacroEvent::kMouseButton}));
+    EXPECT_EQ(saved()[2], (MacroEvent{"up", 1, 50, MacroEvent::kMouseButton}));
+    ASSERT_TRUE(PumpUntil([&] { return steps->GetCount() == 4 && widget(steps->GetItemAt(3)); }));
+    ASSERT_TRUE(renderer_->Grab(Main()).save("screenshots/macro_panel.png"));
+    // The rows are drawn inside the list, with their names.
+    QWidget* list = widget(steps);
+    const QRect rowRect(widget(steps->GetItemAt(3))->mapTo(list, QPoint(0, 0)), widget(steps->GetItemAt(3))->size());
+    EXPECT_TRUE(list->rect().contains(rowRect));
 }
 
 }  // namespace
