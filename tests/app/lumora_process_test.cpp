@@ -577,6 +577,86 @@ TEST_F(ProcessTest, RecordingTheDemoKeyboardAndMouseReachesTheMainWindowAsHookMe
     EXPECT_EQ(WaitExit(demo), 0) << ReadFile(temp_ / "demo.err");
 }
 
+TEST_F(ProcessTest, MacrosAreRecordedEditedExportedImportedAndDeletedByAScript) {
+    const pid_t demo = StartInstance("demo", Bin("lumora"), {"--headless", "--demo=keyboard,mouse"});
+    const auto deadline = std::chrono::steady_clock::now() + kWait;
+    while (TabLine(Ctl({"tree"}).out, "Keyboard").find("hidden") != std::string::npos &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(20ms);
+    auto ok = [&](const std::vector<std::string>& args) {
+        const ToolRun run = Ctl(args);
+        EXPECT_EQ(run.exitCode, 0) << args[0] << " " << args[1] << ": " << run.err;
+        return run.out;
+    };
+    const std::filesystem::path folder = temp_ / "data" / "Halvek Trine Keyboard" / "keyboard";
+    auto list = [&] { return CJsonFile::ReadJson(folder / "macro.config")["MacroInfo"]; };
+    auto events = [&](int number) {
+        return CJsonFile::ReadJson(folder / (list()[number]["Guid"].asString() + ".mac"))["Events"];
+    };
+    auto step = [](const Json::Value& e) {
+        return e["Action"].asString() + " " + std::to_string(e["Button"].asInt()) + " " + std::to_string(e["Type"].asInt());
+    };
+
+    ok({"notify", "click", "keyboard:macro_Op_tab"});
+    ok({"notify", "click", "keyboard:macro_btn_name_add"});
+    ok({"notify", "click", "keyboard:macro_btn_starredio"});
+    for (const char* action : {"press", "repeat", "repeat", "release"}) ok({"sim", "input", "keyboard", "key", "30", action});
+    ok({"sim", "input", "mouse", "button", "right", "press"});
+    ok({"sim", "input", "mouse", "button", "right", "release"});
+    auto lines = [&] {
+        const std::string log = ok({"capture", "log"});
+        return std::count(log.begin(), log.end(), '\n');
+    };
+    while (lines() < 4 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
+    ok({"notify", "click", "keyboard:macro_btn_stopredio"});
+    Json::Value recorded = events(0);
+    ASSERT_EQ(recorded.size(), 4u) << recorded.toStyledString();
+    EXPECT_EQ(step(recorded[0]) + "," + step(recorded[1]) + "," + step(recorded[2]) + "," + step(recorded[3]),
+              "down 4 10,up 4 10,down 2 1,up 2 1");
+    EXPECT_EQ(recorded[3]["Delay"], "0");
+
+    // A delay typed into a step, the name, and a click put after the first step from its menu.
+    ok({"set", "keyboard:macro_delay#0", "text", "300"});
+    ok({"notify", "killfocus", "keyboard:macro_delay#0"});
+    EXPECT_EQ(events(0)[0]["Delay"], "300");
+    ok({"notify", "textchanged", "keyboard:macro_edit_macroname", "Combo"});
+    ok({"notify", "click", "keyboard:macro_btn_name_edit"});
+    EXPECT_EQ(list()[0]["MacroName"], "Combo");
+    ok({"notify", "click", "keyboard:macro_action#0"});
+    ok({"notify", "itemactivate", "keyboard:macro_action#0"});
+    ok({"notify", "click", "MenuWnd:middle_click"});
+    while (events(0).size() != 6 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(events(0).size(), 6u);
+    EXPECT_EQ(step(events(0)[1]) + "," + step(events(0)[2]), "down 4 1,up 4 1");
+
+    // Exported and imported again under a new name.
+    const std::filesystem::path exported = temp_ / "Combo.mac";
+    ok({"dialog", "file", exported.string()});
+    ok({"notify", "click", "keyboard:macro_btn_export"});
+    EXPECT_EQ(CJsonFile::ReadJson(exported)["Events"], events(0));
+    ok({"dialog", "file", exported.string()});
+    ok({"notify", "click", "keyboard:macro_btn_import"});
+    ASSERT_EQ(list().size(), 2u);
+    EXPECT_EQ(list()[1]["MacroName"], "macro_1");
+    EXPECT_EQ(events(1), events(0));
+
+    // The imported macro, selected, is deleted after the question; the first is shown again.
+    const std::string gone = list()[1]["Guid"].asString();
+    EXPECT_EQ(ok({"notify", "click", "keyboard:macro_btn_name_sub"}), "modal MsgWnd\n");
+    ok({"modal", "confirm_btn"});
+    // The answer is taken after lumora-ctl returns: the deletion follows.
+    while ((list().size() != 1 || ok({"get", "keyboard:macro_name_list", "cursel"}) != "0\n") &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(list().size(), 1u);
+    EXPECT_EQ(list()[0]["MacroName"], "Combo");
+    EXPECT_FALSE(std::filesystem::exists(folder / (gone + ".mac")));
+    EXPECT_EQ(ok({"get", "keyboard:macro_name_list", "cursel"}), "0\n");
+
+    ASSERT_EQ(kill(demo, SIGTERM), 0);
+    EXPECT_EQ(WaitExit(demo), 0) << ReadFile(temp_ / "demo.err");
+}
+
 int RawConnect(const std::filesystem::path& path) {
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un address{};
