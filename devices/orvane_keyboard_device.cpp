@@ -8,6 +8,7 @@
 #include "devices/macro_image.h"
 #include "hid/interface_slot.h"
 #include "macros/macro_list.h"
+#include "panels/key_set_control_ui.h"
 #include "platform/logger.h"
 #include "ui/container_ui.h"
 #include "ui/device_key_button_ui.h"
@@ -64,6 +65,7 @@ void COrvaneKeyboardDevice::BindPageControls() {
     }
     BindProfilePanel();
     BindMacroPanel();
+    BindKeySetPanel(CKeySetControlUI::kDeviceKeyboard);
     auto* panel = dynamic_cast<CContainerUI*>(FindSubControl(kKeyPanel));
     if (!panel) LOG_WARNING(kTag, "the keyboard page has no \"%s\"", std::string(kKeyPanel).c_str());
     BindButtonsIn(panel);
@@ -198,6 +200,8 @@ void COrvaneKeyboardDevice::ReloadProfile() {
 
 void COrvaneKeyboardDevice::RefreshPage() {
     LoadLightFiles();
+    RefreshKeyLabels();
+    RefreshKeyPanel();
     ShowSystemControls();
 }
 

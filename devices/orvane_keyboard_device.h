@@ -73,6 +73,8 @@ public:
     void SelectFunctionPage(int page) override;
     void SetKindIndex(int index) override;
     void SetLightSettings(const LightInfo& settings) override;
+    std::vector<KeyListEntry> CurrentKeyList() const override { return key_list_; }
+    void StoreKeyList(const std::vector<KeyListEntry>& keys) override;
     void SetAudioLightSettings(const AudioLightInfo& info) override;
     std::vector<KeyListEntry> CurrentKeyList() const override { return key_list_; }
     void StoreKeyList(const std::vector<KeyListEntry>& keys) override;

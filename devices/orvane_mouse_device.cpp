@@ -8,6 +8,8 @@
 #include "devices/recoil_image.h"
 #include "hid/interface_slot.h"
 #include "macros/macro_list.h"
+#include "panels/key_set_control_ui.h"
+#include "panels/shoot_control_ui.h"
 #include "platform/logger.h"
 #include "ui/color_select_dialog.h"
 #include "ui/container_ui.h"
@@ -63,6 +65,9 @@ void COrvaneMouseDevice::BindPageControls() {
         second_row_[static_cast<size_t>(i)] =
             dynamic_cast<CDeviceKeyButtonUI*>(FindSubControl(Numbered(kSecondRowPrefix, i)));
     logo_ = dynamic_cast<CDeviceKeyButtonUI*>(FindSubControl("logo"));
+    BindKeySetPanel(CKeySetControlUI::kDeviceMouse);
+    shoot_panel_ = dynamic_cast<CShootControlUI*>(FindSubControl("ShootControlItem"));
+    if (shoot_panel_) shoot_panel_->Init(UserDataFolder(), DefaultDataFolder());
 }
 
 void COrvaneMouseDevice::SetKindIndex(int index) {
@@ -203,6 +208,8 @@ void COrvaneMouseDevice::ReloadProfile() {
 
 void COrvaneMouseDevice::RefreshPage() {
     LoadLightFiles();
+    RefreshKeyLabels();
+    RefreshKeyPanel();
     ShowDpiControls();
     ShowPointerControls();
 }
@@ -311,7 +318,7 @@ int COrvaneMouseDevice::WriteRecoilData() {
     const auto image = RecoilImage::Build(RecoilImage::ReadPatterns(UserDataFolder()));
     if (!image) {
         LOG_WARNING(kTag, "the recoil patterns are too long for the recoil image; nothing sent");
-        return -1;
+        return kRecoilTooLarge;
     }
     if (!LinkUp()) return DeviceTransport::kNoReply;
     first(t.BeginConfig());

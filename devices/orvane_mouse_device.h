@@ -23,6 +23,7 @@
 namespace lumora {
 
 class CDeviceKeyButtonUI;
+class CShootControlUI;
 class CWindowWnd;
 class MacroList;
 
@@ -77,8 +78,13 @@ public:
     // The active on-board profile's record: light settings and the active DPI stage into
     // the profile. 1 when read; 0 (nothing changed) when the link is down or a read failed.
     int ReadDeviceSettings();
-    // Sends the four recoil patterns of the device folder as the recoil image.
+    // Sends the four recoil patterns of the device folder as the recoil image: 1, the
+    // first failing command result, 0 when the link is down, or kRecoilTooLarge (nothing
+    // sent) when the patterns do not fit the image's 16-bit sizes.
+    static constexpr int kRecoilTooLarge = -300;
     int WriteRecoilData();
+    // The recoil editor "ShootControlItem"; null without one.
+    CShootControlUI* ShootPanel() const { return shoot_panel_; }
 
     // --- the page's controls, as the main window hands them over
     void OnDpiSelect(int stage);
@@ -142,6 +148,7 @@ private:
     bool macros_on_device_ = true;
     std::vector<CDeviceKeyButtonUI*> second_row_;
     CDeviceKeyButtonUI* logo_ = nullptr;
+    CShootControlUI* shoot_panel_ = nullptr;
 };
 
 }  // namespace lumora

@@ -7,17 +7,21 @@
 #include "devices/lighting_panel.h"
 #include "devices/mp_device_power_ui.h"
 #include "hid/hid_path.h"
-#include "macros/macro_control_ui.h"
 #include "hid/hid_types.h"
+#include "macros/macro_control_ui.h"
+#include "macros/macro_list.h"
+#include "panels/key_set_control_ui.h"
 #include "platform/logger.h"
 #include "platform/message_loop.h"
 #include "platform/paths.h"
 #include "platform/stop_event.h"
 #include "profiles/basic_profiledata.h"
 #include "profiles/device_profile_ui.h"
+#include "profiles/label_for_key_function.h"
 #include "profiles/profile_list.h"
 #include "ui/device_key_button_ui.h"
 #include "ui/paint_manager_ui.h"
+#include "ui/resource_manager.h"
 #include "ui/tab_layout_ui.h"
 
 namespace lumora {
@@ -277,7 +281,12 @@ AudioLightInfo COrvaneUSBDevice::GetAudioLightSettings(int mode) {
     return audio_light_;
 }
 
-void COrvaneUSBDevice::SelectPanelEntry(int index) { panel_entry_ = index; }
+void COrvaneUSBDevice::SelectPanelEntry(int index) {
+    panel_entry_ = index;
+    if (!key_set_panel_ || index < 0) return;
+    const std::vector<KeyListEntry> keys = CurrentKeyList();
+    if (static_cast<size_t>(index) < keys.size()) key_set_panel_->SelectKey(keys[static_cast<size_t>(index)]);
+}
 
 void COrvaneUSBDevice::OnAudioSpectrum(const uint8_t* /*data*/, size_t /*count*/) {}
 
@@ -401,7 +410,6 @@ void COrvaneUSBDevice::BindMacroPanel() {
     if (!macro_panel_) return;
     macro_panel_->SetDataFolder(UserDataFolder());
     macro_panel_->LoadMacroList();
-    // The key panel takes the names from here (GetMacroNames) once it exists.
 }
 
 std::vector<KeyListEntry> COrvaneUSBDevice::CurrentKeyList() const { return {}; }
@@ -416,6 +424,39 @@ void COrvaneUSBDevice::BindProfilePanel() {
     profile_panel_->LoadProfileList();
     profile_name_ = profile_panel_->GetCurrentId();
     profile_panel_->SelectTab(1);
+}
+
+void COrvaneUSBDevice::BindKeySetPanel(int device_kind) {
+    key_set_panel_ = dynamic_cast<CKeySetControlUI*>(FindSubControl("KeySetControlItem"));
+    if (!key_set_panel_) return;
+    key_set_panel_->Init(device_kind);
+    key_set_panel_->FillMacros(MacroNames());
+}
+
+std::vector<std::string> COrvaneUSBDevice::MacroNames() const {
+    const std::filesystem::path folder = UserDataFolder();
+    return folder.empty() ? std::vector<std::string>{} : MacroList::Load(folder).Names();
+}
+
+void COrvaneUSBDevice::RefreshKeyLabels() {
+    const std::vector<KeyListEntry> keys = CurrentKeyList();
+    if (keys.empty()) return;
+    const std::vector<std::string> macros = MacroNames();
+    const TextLookup& texts = CResourceManager::GetInstance();
+    for (size_t i = 0; i < keys.size() && i < key_buttons_.size(); ++i) {
+        CDeviceKeyButtonUI* button = key_buttons_[i];
+        if (!button) continue;
+        if (auto label = LabelForKeyFunction(keys[i].assignment, device_kind_, macros, texts)) button->SetText(*label);
+    }
+}
+
+void COrvaneUSBDevice::RefreshKeyPanel() {
+    if (!key_set_panel_) return;
+    key_set_panel_->FillMacros(MacroNames());
+    if (!key_set_panel_->HasKey()) return;
+    const std::vector<KeyListEntry> keys = CurrentKeyList();
+    const size_t open = key_set_panel_->Current().keyIndex;
+    if (open < keys.size()) key_set_panel_->SelectKey(keys[open]);
 }
 
 bool COrvaneUSBDevice::IsKeyboardOrMouse() const {

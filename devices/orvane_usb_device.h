@@ -50,6 +50,7 @@ class CContainerUI;
 class CDeviceKeyButtonUI;
 class CDeviceProfileUI;
 class CMacroControlUI;
+class CKeySetControlUI;
 class CDeviceOptionUI;
 class CMpDevicePowerUI;
 class CTabLayoutUI;
@@ -147,6 +148,7 @@ public:
     virtual void SetLightSettings(const LightInfo& settings);                    // 41
     virtual void SetAudioLightSettings(const AudioLightInfo& info);              // 42
     virtual AudioLightInfo GetAudioLightSettings(int mode);                      // 43
+    // Stores the index; a page with a key panel also opens that key in it.
     virtual void SelectPanelEntry(int index);                                    // 44
     virtual void OnAudioSpectrum(const uint8_t* data, size_t count);             // 45
     virtual void OnAudioParams(const uint8_t* data, size_t count);               // 46
@@ -237,12 +239,22 @@ public:
     CDeviceProfileUI* ProfilePanel() const { return profile_panel_; }
     // The macro panel "MacroControlItem" bound by BindMacroPanel; null without one.
     CMacroControlUI* MacroPanel() const { return macro_panel_; }
+    // The key assignment panel "KeySetControlItem" bound by BindKeySetPanel; null without one.
+    CKeySetControlUI* KeySetPanel() const { return key_set_panel_; }
 
     // The current profile's key list as the page holds it (empty on a page without keys),
     // and a changed one stored into the page and its profile data (memory only; the
     // page's SaveProfile writes it).
     virtual std::vector<KeyListEntry> CurrentKeyList() const;
     virtual void StoreKeyList(const std::vector<KeyListEntry>& keys);
+    // Every key button shows the label of its key's function in the current language; a
+    // function without a label leaves the button as it is.
+    void RefreshKeyLabels();
+    // The key panel takes the device's macro names again and shows the key it has open
+    // as the key list now holds it.
+    void RefreshKeyPanel();
+    // The names of the device's macro list ("macro.config"), in list order.
+    std::vector<std::string> MacroNames() const;
 
     // --- files
     // "DefaultData" beside the program (the UI library's instance path), with a trailing separator.
@@ -316,6 +328,9 @@ protected:
     // The binding of the macro panel, when the page has one: the panel gets the data
     // folder and loads the device's macro list.
     void BindMacroPanel();
+    // The binding of the key panel, when the page has one: the panel learns the device
+    // kind (1 keyboard, 2 mouse) and the macro names.
+    void BindKeySetPanel(int device_kind);
     void AttachProfileData(CBasicProfiledata* data) { profile_data_ = data; }
     // A millisecond tick count for the blink timing.
     static uint32_t TickCountMs();
@@ -364,6 +379,7 @@ private:
     CControlUI* lighting_panel_ = nullptr;
     CDeviceProfileUI* profile_panel_ = nullptr;
     CMacroControlUI* macro_panel_ = nullptr;
+    CKeySetControlUI* key_set_panel_ = nullptr;
     CMpDevicePowerUI* power_panel_ = nullptr;
     CDeviceOptionUI* tab_ = nullptr;
     std::atomic<IDeviceOwner*> owner_{nullptr};
