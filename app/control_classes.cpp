@@ -5,6 +5,8 @@
 
 #include "devices/device_page_factory.h"
 #include "macros/macro_control_ui.h"
+#include "panels/key_set_control_ui.h"
+#include "panels/shoot_control_ui.h"
 #include "platform/logger.h"
 #include "profiles/device_profile_ui.h"
 #include "update/update_info_list_item_ui.h"
@@ -14,15 +16,16 @@ namespace lumora {
 const std::vector<ControlClasses::Row>& ControlClasses::Table() {
     // The order of registration; the creators come from the layers that own the classes.
     // Rows of classes that come with later layers are inserted at their place: the
-    // other settings panels around "CDeviceProfileUI" ("CLightControlUI" and
-    // "CKeySetControlUI" around "CMacroControlUI" before it, "CShootControlUI",
-    // "CMagicControlUI", "CVoice6533ControlUI" after it).
+    // other settings panels around "CDeviceProfileUI" ("CLightControlUI" before
+    // "CMacroControlUI", "CMagicControlUI" and "CVoice6533ControlUI" after
+    // "CShootControlUI").
     static constexpr std::string_view kOrder[] = {
         "CCircleProgressUI",     "CChartViewUI",        "CWndUI",
         "CSelectPanelUI",        "CDeviceKeyButtonUI",  "CHandImgButtonUI",
         "CHandImgSelectButtonUI", "CRedioMacroButtonUI", "CAudioRecordUI",
         "CUpdateInfoListItemUI", "CDeviceOptionUI",       "CMpDevicePowerUI",    "CComboEditContainerElementUI",
-        "CMacroControlUI",       "CDeviceProfileUI",      "COrvaneUSBDevice",      "COrvaneMousePadDevice", "COrvaneHS6533Device",
+        "CMacroControlUI",       "CKeySetControlUI",      "CDeviceProfileUI",      "CShootControlUI",
+        "COrvaneUSBDevice",      "COrvaneMousePadDevice", "COrvaneHS6533Device",
     };
     static const std::vector<Row> table = [] {
         auto known = CControlFactory::CustomControlClasses();
@@ -30,6 +33,10 @@ const std::vector<ControlClasses::Row>& ControlClasses::Table() {
         known.emplace_back("CUpdateInfoListItemUI", [] { return std::make_unique<CUpdateInfoListItemUI>(); });
         known.emplace_back("CMacroControlUI",
                            [] { return std::unique_ptr<CControlUI>(std::make_unique<CMacroControlUI>()); });
+        known.emplace_back("CKeySetControlUI",
+                           [] { return std::unique_ptr<CControlUI>(std::make_unique<CKeySetControlUI>()); });
+        known.emplace_back("CShootControlUI",
+                           [] { return std::unique_ptr<CControlUI>(std::make_unique<CShootControlUI>()); });
         known.emplace_back("CDeviceProfileUI",
                            [] { return std::unique_ptr<CControlUI>(std::make_unique<CDeviceProfileUI>()); });
         std::vector<Row> rows;

@@ -17,6 +17,8 @@
 #include "platform/logger.h"
 #include "platform/paths.h"
 #include "platform/registered_messages.h"
+#include "panels/key_set_control_ui.h"
+#include "panels/shoot_control_ui.h"
 #include "profiles/device_profile_ui.h"
 #include "ui/audio_record_ui.h"
 #include "ui/circle_progress_ui.h"
@@ -92,8 +94,8 @@ const std::vector<CMainWnd::ElementRow>& CMainWnd::ElementTable() {
     auto tree = [](std::string_view file) {
         return [file](CMainWnd& window) { return BuildSubTree(window, file); };
     };
-    // The other panels ("LightControl", "MagicControl", "Voice6533Control",
-    // "KeySetControl", "ShootControl") get their rows with their classes.
+    // The other panels ("LightControl", "MagicControl", "Voice6533Control") get their
+    // rows with their classes.
     static const std::vector<ElementRow> table = {
         {"CircleProgress", Make<CCircleProgressUI>()},
         {"SelectPanel", Make<CSelectPanelUI>()},
@@ -104,6 +106,8 @@ const std::vector<CMainWnd::ElementRow>& CMainWnd::ElementTable() {
         {"RedioMacroButton", Make<CRedioMacroButtonUI>()},
         {"ComboEditContainerElement", Make<CComboEditContainerElementUI>()},
         {"DeviceProfile", Make<CDeviceProfileUI>()},
+        {"KeySetControl", Make<CKeySetControlUI>()},
+        {"ShootControl", Make<CShootControlUI>()},
         {"OrvaneMousePadDevice", Page("OrvaneMousePadDevice")},
         {"OrvaneHS6533Device", Page("OrvaneHS6533Device")},
         {"OrvaneMouseDevice", Page("OrvaneMouseDevice")},
@@ -132,7 +136,7 @@ std::unique_ptr<CControlUI> CMainWnd::BuildSubTree(CMainWnd& window, std::string
 CMainWnd::CMainWnd() : CMainWnd(Options{}) {}
 
 CMainWnd::CMainWnd(Options options)
-    : options_(std::move(options)), devices_(*this), profiles_(*this), macros_(*this) {
+    : options_(std::move(options)), devices_(*this), profiles_(*this), macros_(*this), panels_(*this) {
     BuildRouter();
     if (MessageLoop* loop = CPaintManagerUI::GetMessageLoop()) {
         // The hooks' messages arrive as other programs' registered messages do: sent
@@ -245,6 +249,7 @@ void CMainWnd::BuildRouter() {
                                 }, false});
     profiles_.AddRoutes(router_);
     macros_.AddRoutes(router_);
+    panels_.AddRoutes(router_);
     router_.Add("click", 2, Row{Match::Name, "device_select_prev", nullptr,
                                 act(&CMainWnd::SelectPreviousDevice), false});
     router_.Add("click", 2, Row{Match::Name, "device_select_next", nullptr, act(&CMainWnd::SelectNextDevice),
@@ -938,6 +943,10 @@ bool CMainWnd::HandleAwakeMessage(const WindowMessage& msg, LRESULT& /*result*/)
         if (hook_messages_.size() == kHookMessagesKept) hook_messages_.pop_front();
         hook_messages_.push_back(seen);
         macros_.OnHookMessage(msg);
+        // A key for the key panel's text field.
+        if (const auto* key = std::get_if<KeyHookRecord>(&seen.record);
+            key && m == RegisteredMessages::HookKeyMessage(0) && key_capture_.Active())
+            panels_.OnCapturedKey(*key);
         return true;
     }
     if (m == kKeyCaptureMessage) {

@@ -26,6 +26,7 @@
 #include "app/device_hub.h"
 #include "app/macro_actions.h"
 #include "app/notify_router.h"
+#include "app/panel_actions.h"
 #include "app/profile_actions.h"
 #include "platform/input_capture.h"
 #include "ui/tray_icon.h"
@@ -208,6 +209,7 @@ public:
     const NotifyRouter& Router() const { return router_; }
     ProfileActions& Profiles() { return profiles_; }
     MacroActions& Macros() { return macros_; }
+    PanelActions& Panels() { return panels_; }
     // Where the taskbar is (the renderer tells; headless none unless set).
     void SetTaskbarRect(std::optional<UiRect> rect) { taskbar_ = rect; }
     // The profile new pages start with (the profile list keeps it).
@@ -273,6 +275,7 @@ private:
     DeviceHub devices_;
     ProfileActions profiles_;
     MacroActions macros_;
+    PanelActions panels_;
     NotifyRouter router_;
     CTrayIcon tray_;
     SettingsStore settings_;

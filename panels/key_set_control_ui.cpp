@@ -1,11 +1,11 @@
 #include "panels/key_set_control_ui.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "ui/combo_ui.h"
 #include "ui/list_label_element_ui.h"
 #include "ui/option_ui.h"
-#include "ui/resource_manager.h"
 #include "ui/tab_layout_ui.h"
 
 namespace lumora {
@@ -87,6 +87,10 @@ void CKeySetControlUI::Init(int device_kind) {
             item->SetVisible(!(device_kind == kDeviceKeyboard && mouse_only));
         }
     }
+    // Pages share one window: each panel's modifier options form a group of their own.
+    const std::string group = "keyset_modifier_" + std::to_string(reinterpret_cast<std::uintptr_t>(this));
+    for (int i = 0; i < KeyAssignmentForm::kModifierOptions; ++i)
+        if (COptionUI* option = ModifierOption(i)) option->SetGroup(group);
     ShowEditingArea(false);
     EnableButtons(false);
 }
@@ -166,8 +170,7 @@ KeyAssignmentForm CKeySetControlUI::ReadForm() const {
             break;
         }
     }
-    if (const CControlUI* key = FindSubControl(kKeyText); key && !key->GetText().empty())
-        form.keyName = key_name_.empty() ? key->GetText() : key_name_;
+    form.keyName = key_name_;
     if (const CControlUI* repeat = FindSubControl(kRepeatArea)) form.repeatShown = repeat->GetVisibleFlag();
     return form;
 }
@@ -187,9 +190,7 @@ void CKeySetControlUI::WriteForm(const KeyAssignmentForm& form) {
         if (CControlUI* control = FindSubControl(edit.name)) control->SetText(form.*edit.field);
     for (int i = 0; i < KeyAssignmentForm::kModifierOptions; ++i)
         if (COptionUI* option = ModifierOption(i)) option->Selected(i == form.modifierOption, false);
-    key_name_ = form.keyName;
-    if (CControlUI* key = FindSubControl(kKeyText))
-        key->SetText(key_name_.empty() ? std::string() : CResourceManager::GetInstance().Text(key_name_));
+    SetKeyName(form.keyName);
     if (CControlUI* repeat = FindSubControl(kRepeatArea)) repeat->SetVisible(form.repeatShown);
 }
 
@@ -219,8 +220,7 @@ void CKeySetControlUI::OnFunctionSelected() {
     const KeyAssignmentForm form = ReadForm();
     ShowCategoryPage(form.category);
     if (form.category != static_cast<int>(AssignmentCategory::KeyboardKey)) return;
-    key_name_.clear();
-    if (CControlUI* key = FindSubControl(kKeyText)) key->SetText("");
+    SetKeyName({});
     for (int i = 0; i < KeyAssignmentForm::kModifierOptions; ++i)
         if (COptionUI* option = ModifierOption(i)) option->Selected(false, false);
 }
@@ -243,9 +243,16 @@ void CKeySetControlUI::CaptureKey(std::size_t key_row) {
     KeyAssignmentForm::Capture(form, current_, key_row);
     for (int i = 0; i < KeyAssignmentForm::kModifierOptions; ++i)
         if (COptionUI* option = ModifierOption(i)) option->Selected(i == form.modifierOption, false);
-    key_name_ = form.keyName;
-    if (CControlUI* key = FindSubControl(kKeyText))
-        key->SetText(key_name_.empty() ? std::string() : CResourceManager::GetInstance().Text(key_name_));
+    SetKeyName(form.keyName);
+}
+
+void CKeySetControlUI::SetKeyName(const std::string& name) {
+    key_name_ = name;
+    // The field shows the name's text in the current language.
+    if (CControlUI* key = FindSubControl(kKeyText)) {
+        key->SetResourceText(true);
+        key->SetText(key_name_);
+    }
 }
 
 void CKeySetControlUI::ShowDefault() {

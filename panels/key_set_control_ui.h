@@ -91,6 +91,7 @@ private:
     int FunctionItemOf(int category) const;
     void ShowCategoryPage(int category);
     void ShowEditingArea(bool shown);
+    void SetKeyName(const std::string& name);
 
     int device_kind_ = 0;
     bool has_key_ = false;

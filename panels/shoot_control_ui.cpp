@@ -53,6 +53,14 @@ void CShootControlUI::Init(const std::filesystem::path& data_folder, const std::
     default_folder_ = default_folder;
     pattern_ = 0;
     bullet_ = -1;
+    // Pages share one window: each editor's options form groups of their own.
+    const std::string own = std::to_string(reinterpret_cast<std::uintptr_t>(this));
+    for (int i = 0; i < kPatternCount; ++i)
+        if (auto* option = dynamic_cast<COptionUI*>(FindSubControl(Numbered(kPatternOption, i))))
+            option->SetGroup("shoot_gun_" + own);
+    for (int i = 0; i < kBulletCount; ++i)
+        if (auto* option = dynamic_cast<COptionUI*>(FindSubControl(Numbered(kBulletOption, i))))
+            option->SetGroup("shoot_bullet_" + own);
     if (!data_folder_.empty()) {
         for (int i = 0; i < kPatternCount; ++i) {
             const std::filesystem::path path = PatternPath(i);

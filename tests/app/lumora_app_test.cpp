@@ -79,7 +79,7 @@ TEST_F(AppTest, StartsTheMainWindowAndShutsDownInOrder) {
         "CCircleProgressUI", "CChartViewUI", "CWndUI", "CSelectPanelUI", "CDeviceKeyButtonUI",
         "CHandImgButtonUI", "CHandImgSelectButtonUI", "CRedioMacroButtonUI", "CAudioRecordUI",
         "CUpdateInfoListItemUI", "CDeviceOptionUI", "CMpDevicePowerUI", "CComboEditContainerElementUI",
-        "CMacroControlUI", "CDeviceProfileUI", "COrvaneUSBDevice",
+        "CMacroControlUI", "CKeySetControlUI", "CDeviceProfileUI", "CShootControlUI", "COrvaneUSBDevice",
         "COrvaneMousePadDevice", "COrvaneHS6533Device"};
     EXPECT_EQ(CControlFactory::GetInstance().RegisteredNames(), expected);
     for (const auto& [name, create] : CControlFactory::CustomControlClasses())
