@@ -18,9 +18,12 @@
 
 #include "app/device_hub.h"
 #include "devices/device_option_ui.h"
+#include "devices/orvane_mouse_device.h"
 #include "devices/orvane_usb_device.h"
 #include "macros/macro_control_ui.h"
 #include "macros/macro_document.h"
+#include "panels/key_set_control_ui.h"
+#include "panels/shoot_control_ui.h"
 #include "profiles/device_profile_ui.h"
 #include "platform/registered_messages.h"
 #include "sim/sim_rig.h"
@@ -498,4 +501,76 @@ TEST_F(MainWindowQtTest, TheMacroPanelRecordsKeysAndTakesItsStepMenuWithTheMouse
 }
 
 }  // namespace
+// The key assignment panel and the recoil editor of the mouse page, used with the mouse.
+TEST_F(MainWindowQtTest, TheKeyPanelAndTheRecoilEditorTakeRealClicks) {
+    LumoraApp::Options options;
+    options.demoDevices = {"mouse"};
+    options.demoPacing = false;
+    options.installRenderer = [&](MessageLoop& loop) { renderer_ = QtRenderer::Install(argc_, argv_, loop); };
+    Start(options);
+    ASSERT_TRUE(renderer_);
+    ASSERT_TRUE(PumpUntil([&] { return VisibleTabs() == 1; }));
+    auto* mouse = dynamic_cast<COrvaneMouseDevice*>(Main().FindPage("mouse"));
+    ASSERT_NE(mouse, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return mouse->CommandTransport().Opened() && !mouse->CurrentKeyList().empty(); }));
+    PumpFor(std::chrono::milliseconds(300));  // fitted to the monitor: clicks go where the controls are
+    auto widget = [&](std::string_view name) -> QWidget* {
+        CControlUI* control = mouse->FindSubControl(name);
+        EXPECT_NE(control, nullptr) << name;
+        if (!control) return nullptr;
+        EXPECT_TRUE(PumpUntil([&] { return renderer_->WidgetFor(*control) && renderer_->WidgetFor(*control)->isVisible(); }))
+            << name;
+        return renderer_->WidgetFor(*control);
+    };
+    auto click = [&](std::string_view name) {
+        if (QWidget* w = widget(name)) QTest::mouseClick(w, Qt::LeftButton);
+    };
+    click("key_Op_tab");
+    ASSERT_TRUE(PumpUntil([&] { return mouse->GetFunctionPage() == 2; }));
+
+    // Key 2 opens in the panel; the wheel category is picked from the function list.
+    click("key_2");
+    ASSERT_TRUE(PumpUntil([&] { return mouse->KeySetPanel()->HasKey(); }));
+    auto* functions = dynamic_cast<QtComboWidget*>(widget("keyset_function_combo"));
+    ASSERT_NE(functions, nullptr);
+    QTest::mouseClick(functions->Box(), Qt::LeftButton);
+    QAbstractItemView* view = functions->Box()->view();
+    ASSERT_TRUE(PumpUntil([&] { return view->isVisible(); }));
+    PumpFor(std::chrono::milliseconds(QApplication::doubleClickInterval() + 100));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(3, 0)).center());
+    ASSERT_TRUE(PumpUntil([&] { return mouse->CurrentKeyList()[2].assignment.code == 0x12; }));
+    EXPECT_TRUE(widget("keyset_mousewheel_num_edit"));
+    click("key_butt_prosave");
+    ASSERT_TRUE(PumpUntil([&] {
+        return app_->Rig()->Mouse()->WithMemory([](FirmwareMemory& m) { return m.key_slots[6] == 0x12; });
+    }));
+
+    // The recoil editor: pattern 3, the last bullet, and "previous".
+    click("shoot_gun_op_3");
+    click("bullet_op_29");
+    ASSERT_TRUE(PumpUntil([&] { return mouse->ShootPanel()->CurrentBullet() == 29; }));
+    click("bullet_selected_prev");
+    ASSERT_TRUE(PumpUntil([&] { return mouse->ShootPanel()->CurrentBullet() == 28; }));
+    EXPECT_EQ(mouse->ShootPanel()->CurrentPattern(), 3);
+    EXPECT_EQ(mouse->FindSubControl("bullet_select_index")->GetText(), "29");
+
+    std::filesystem::create_directories("screenshots");
+    const QImage shot = renderer_->Grab(Main());
+    ASSERT_TRUE(shot.save("screenshots/key_panel_and_recoil_editor.png"));
+    // Both panels lie inside the window with their texts drawn.
+    for (std::string_view name : {"key_butt_prosave", "shootdate_save_btn"}) {
+        QWidget* button = widget(name);
+        ASSERT_NE(button, nullptr);
+        const QRect inWindow(button->mapTo(button->window(), QPoint(0, 0)), button->size());
+        EXPECT_TRUE(button->window()->rect().contains(inWindow)) << name;
+        const qreal scale = shot.devicePixelRatio();
+        std::set<QRgb> colours;
+        for (int y = 0; y < button->height(); ++y)
+            for (int x = 0; x < button->width(); ++x)
+                colours.insert(shot.pixel(static_cast<int>((inWindow.x() + x) * scale),
+                                          static_cast<int>((inWindow.y() + y) * scale)));
+        EXPECT_GT(colours.size(), 3u) << name << " shows no text";
+    }
+}
+
 }  // namespace lumora
