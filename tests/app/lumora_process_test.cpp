@@ -543,6 +543,106 @@ TEST_F(ProcessTest, AScriptSetsDpiAndPollingRateAndTheMousesButtonIsFollowed) {
     EXPECT_GE(keyboard_writes, 1);
 }
 
+TEST_F(ProcessTest, AScriptAssignsKeysAndSendsARecoilPattern) {
+    const std::filesystem::path trace = temp_ / "hid.trace";
+    const pid_t demo = StartInstance("demo", Bin("lumora"), {"--headless", "--demo=keyboard,mouse"},
+                                     {"LUMORA_HID_TRACE=" + trace.string()});
+    auto ctl = [&](const std::vector<std::string>& args) {
+        const ToolRun run = Ctl(args);
+        EXPECT_EQ(run.exitCode, 0) << args[0] << " " << args[1] << " " << (args.size() > 2 ? args[2] : "") << ": "
+                                   << run.err;
+        return run;
+    };
+    auto wait = [&](const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + kWait;
+        while (!done() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(20ms);
+        return done();
+    };
+    auto get = [&](const std::string& control, const std::string& property) {
+        return Ctl({"get", control, property}).out;
+    };
+    ASSERT_TRUE(wait([&] { return get("mouse:DPI_edit_0", "text") == "350\n"; }));
+    ASSERT_TRUE(wait([&] {
+        if (get("mouse:key_Op_tab", "shown") == "true\n") return true;
+        Ctl({"notify", "click", "main:device_select_prev"});
+        return false;
+    }));
+
+    // The mouse: key 1 scrolls down 3 steps.
+    ctl({"notify", "click", "mouse:key_Op_tab"});
+    ctl({"notify", "click", "mouse:key_1"});
+    ctl({"notify", "itemselect", "mouse:keyset_function_combo", "3"});
+    ctl({"set", "mouse:keyset_mousewheel_num_edit", "text", "3"});
+    ctl({"notify", "itemselect", "mouse:keyset_mousewheel_combo", "1"});
+    ctl({"notify", "click", "mouse:key_butt_prosave"});
+    EXPECT_NE(ctl({"sim", "dump", "mouse"}).out.find(" 1200fd"), std::string::npos);
+
+    // Bullet 6 of pattern 1, saved when the delay edit is left, then sent; then exported.
+    ctl({"notify", "click", "mouse:shoot_gun_op_1"});
+    ctl({"notify", "click", "mouse:bullet_op_5"});
+    ctl({"set", "mouse:bullet_x_eidt", "text", "3"});
+    ctl({"set", "mouse:bullet_y_eidt", "text", "12"});
+    ctl({"set", "mouse:bullet_delay_eidt", "text", "90"});
+    ctl({"notify", "killfocus", "mouse:bullet_delay_eidt"});
+    ctl({"notify", "click", "mouse:shootdate_save_btn"});
+    const std::string recoil = ctl({"sim", "dump", "mouse"}).out;
+    EXPECT_NE(recoil.find("pattern 1 at"), std::string::npos) << recoil;
+    EXPECT_NE(recoil.find("180 steps"), std::string::npos) << recoil;
+    const std::filesystem::path exported = temp_ / "gun2.shoot";
+    ctl({"dialog", "file", exported.string()});
+    ctl({"notify", "click", "mouse:shootdate_export_btn"});
+
+    // The keyboard: key 2 becomes Alt+F5, captured from the window.
+    ctl({"notify", "click", "main:device_select_next"});
+    ctl({"notify", "click", "keyboard:key_Op_tab"});
+    ctl({"notify", "click", "keyboard:key_2"});
+    ctl({"notify", "itemselect", "keyboard:keyset_function_combo", "6"});
+    ctl({"notify", "selectchanged", "keyboard:key_ComBox_check_3"});
+    ctl({"input", "focus", "in"});
+    ctl({"notify", "setfocus", "keyboard:keyset_keyboard_text_edit"});
+    EXPECT_EQ(ctl({"input", "key", "63", "press"}).out, "taken\n");
+    ctl({"input", "key", "63", "release"});
+    ctl({"notify", "killfocus", "keyboard:keyset_keyboard_text_edit"});
+    ctl({"notify", "click", "keyboard:key_butt_prosave"});
+    EXPECT_NE(ctl({"sim", "dump", "keyboard"}).out.find(" 20043e"), std::string::npos);
+
+    ASSERT_EQ(kill(demo, SIGTERM), 0);
+    EXPECT_EQ(WaitExit(demo), 0) << ReadFile(temp_ / "demo.err");
+
+    // The data folder: both profiles and the pattern file, and the exported copy.
+    const std::filesystem::path data = temp_ / "data" / "Halvek Trine Keyboard";
+    auto current = [&](const std::string& kind) {
+        const Json::Value list = CJsonFile::ReadJson(data / kind / "ProfileList.ini");
+        const std::string id = list["profilelist"][list["profileselect"].asUInt()]["profileUUID"].asString();
+        return CJsonFile::ReadJson(data / kind / (id + ".Json"))["Device"][0];
+    };
+    EXPECT_EQ(current("mouse")["KeyList"][1]["Assignment"], 0x1200FD);
+    EXPECT_EQ(current("keyboard")["KeyList"][2]["Assignment"], 0x20043E);
+    const Json::Value pattern = CJsonFile::ReadJson(data / "mouse" / "ShootData_1.Shoot");
+    EXPECT_EQ(pattern["Events"][32]["Button"], 3);
+    EXPECT_EQ(pattern["Events"][33]["Button"], 12);
+    EXPECT_EQ(pattern["Events"][33]["Delay"], 90);
+    EXPECT_EQ(ReadFile(exported), ReadFile(data / "mouse" / "ShootData_1.Shoot"));
+
+    // The trace: key maps (command 09) to both devices, the recoil image (17) to the mouse.
+    int mouse_keys = 0, keyboard_keys = 0, recoil_writes = 0;
+    std::istringstream lines(ReadFile(trace));
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        std::string time, path, direction, b0, b1, b2, b3;
+        fields >> time >> path >> direction >> b0 >> b1 >> b2 >> b3;
+        if (direction != "W") continue;
+        const bool mouse = path.find("pid_221c&mi_01&col04") != std::string::npos;
+        const bool keyboard = path.find("pid_5055&mi_01&col04") != std::string::npos;
+        if (b3 == "09" && mouse) ++mouse_keys;
+        if (b3 == "09" && keyboard) ++keyboard_keys;
+        if (b3 == "17" && mouse) ++recoil_writes;
+    }
+    EXPECT_GE(mouse_keys, 1);
+    EXPECT_GE(keyboard_keys, 1);
+    EXPECT_GE(recoil_writes, 1);
+}
+
 TEST_F(ProcessTest, RecordingTheDemoKeyboardAndMouseReachesTheMainWindowAsHookMessages) {
     const pid_t demo = StartInstance("demo", Bin("lumora"), {"--headless", "--demo=keyboard,mouse"});
     auto ok = [&](const std::vector<std::string>& args) {
