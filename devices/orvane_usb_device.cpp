@@ -455,8 +455,8 @@ void COrvaneUSBDevice::RefreshKeyPanel() {
     key_set_panel_->FillMacros(MacroNames());
     if (!key_set_panel_->HasKey()) return;
     const std::vector<KeyListEntry> keys = CurrentKeyList();
-    const size_t open = key_set_panel_->Current().keyIndex;
-    if (open < keys.size()) key_set_panel_->SelectKey(keys[open]);
+    if (panel_entry_ >= 0 && static_cast<size_t>(panel_entry_) < keys.size())
+        key_set_panel_->SelectKey(keys[static_cast<size_t>(panel_entry_)]);
 }
 
 bool COrvaneUSBDevice::IsKeyboardOrMouse() const {

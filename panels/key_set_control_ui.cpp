@@ -158,8 +158,11 @@ KeyListEntry CKeySetControlUI::Build() {
 
 KeyAssignmentForm CKeySetControlUI::ReadForm() const {
     KeyAssignmentForm form;
-    if (const CComboUI* functions = Combo(kFunctionList))
-        form.category = CategoryOf(functions->GetItemAt(functions->GetCurSel()));
+    // An item the device is not offered (a script may still pick it) is no category.
+    if (const CComboUI* functions = Combo(kFunctionList)) {
+        const CControlUI* item = functions->GetItemAt(functions->GetCurSel());
+        form.category = item && item->GetVisibleFlag() ? CategoryOf(item) : kNone;
+    }
     for (const ListField& list : kLists)
         if (const CComboUI* combo = Combo(list.name)) form.*list.field = combo->GetCurSel();
     for (const EditField& edit : kEdits)

@@ -114,6 +114,13 @@ TEST_F(KeySetPanelTest, AKeyboardIsOfferedNeitherDpiNorGunKeysAndTheAreaWaitsFor
     // Showing raises no item events: nothing would be applied.
     for (const std::string& seen : log_.seen) EXPECT_EQ(seen.find("itemselect"), std::string::npos) << seen;
 
+    // A category the keyboard is not offered, picked all the same, changes nothing.
+    panel_->Init(CKeySetControlUI::kDeviceKeyboard);
+    panel_->SelectKey(Entry({0x20, 0x00, 0x04}, {0x20, 0x00, 0x05}));
+    Combo("keyset_mousedpi_combo")->SelectItem(0, false, false);
+    Pick("keyset_function_combo", 4);
+    EXPECT_EQ(panel_->Build().assignment, (KeyFunction{0x20, 0x00, 0x04}));
+
     // A keyboard page showing a gun key: no category it offers, the area hides.
     panel_->Init(CKeySetControlUI::kDeviceKeyboard);
     panel_->SelectKey(Entry({0x72, 0x01, 0x00}, {0x20, 0x00, 0x04}));
