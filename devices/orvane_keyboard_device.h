@@ -76,8 +76,6 @@ public:
     std::vector<KeyListEntry> CurrentKeyList() const override { return key_list_; }
     void StoreKeyList(const std::vector<KeyListEntry>& keys) override;
     void SetAudioLightSettings(const AudioLightInfo& info) override;
-    std::vector<KeyListEntry> CurrentKeyList() const override { return key_list_; }
-    void StoreKeyList(const std::vector<KeyListEntry>& keys) override;
     void BindPageControls() override;
     void HandleDeviceEvent(uint16_t usage) override;
 
