@@ -7,6 +7,7 @@
 #include "devices/orvane_usb_device.h"
 #include "macros/macro_control_ui.h"
 #include "macros/macro_key_references.h"
+#include "panels/key_set_control_ui.h"
 #include "platform/logger.h"
 #include "platform/message_catalogue.h"
 #include "platform/message_loop.h"
@@ -137,16 +138,25 @@ void MacroActions::AddRoutes(NotifyRouter& router) {
 
 // --- macros
 
-void MacroActions::CreateMacro(COrvaneUSBDevice& /*page*/, CMacroControlUI& panel) {
+void MacroActions::CreateMacro(COrvaneUSBDevice& page, CMacroControlUI& panel) {
     std::string name;
     // A full list takes no new macro, without a word.
-    if (panel.CreateMacro(&name) == CMacroControlUI::Result::NotWritten) ShowMessage(kNotWritten);
+    const CMacroControlUI::Result result = panel.CreateMacro(&name);
+    if (result == CMacroControlUI::Result::NotWritten) ShowMessage(kNotWritten);
+    if (result == CMacroControlUI::Result::Done)
+        if (CKeySetControlUI* keys = page.KeySetPanel()) keys->AddMacroChoice(name);
 }
 
-void MacroActions::RenameMacro(COrvaneUSBDevice& /*page*/, CMacroControlUI& panel) {
-    switch (panel.RenameMacro().result) {
+void MacroActions::RenameMacro(COrvaneUSBDevice& page, CMacroControlUI& panel) {
+    const CMacroControlUI::Renamed renamed = panel.RenameMacro();
+    switch (renamed.result) {
         case CMacroControlUI::RenameResult::Taken: ShowMessage("message_text_5"); break;
         case CMacroControlUI::RenameResult::NotWritten: ShowMessage(kNotWritten); break;
+        case CMacroControlUI::RenameResult::Renamed:
+            // Macro keys show their macro's name.
+            if (CKeySetControlUI* keys = page.KeySetPanel()) keys->RenameMacroChoice(renamed.number, renamed.name);
+            page.RefreshKeyLabels();
+            break;
         default: break;
     }
 }
@@ -161,6 +171,8 @@ void MacroActions::DeleteMacro(COrvaneUSBDevice& page, CMacroControlUI& panel) {
     const CMacroControlUI::Result result = panel.DeleteMacro(number);
     if (result == CMacroControlUI::Result::NotWritten) ShowMessage(kNotWritten);
     if (result != CMacroControlUI::Result::Done) return;
+    CKeySetControlUI* key_panel = page.KeySetPanel();
+    if (key_panel) key_panel->RemoveMacroChoice(number);
 
     // The list no longer has the macro; the keys of every profile follow it.
     CDeviceProfileUI* profiles = page.ProfilePanel();
@@ -173,6 +185,10 @@ void MacroActions::DeleteMacro(COrvaneUSBDevice& page, CMacroControlUI& panel) {
         page.StoreKeyList(keys);
         WriteKeysToDevice(page);
     }
+    // Later macros moved down one place: the key open in the key panel and the labels
+    // show the numbers the key list now holds.
+    if (key_panel && key_panel->HasKey()) page.SelectPanelEntry(page.PanelEntry());
+    page.RefreshKeyLabels();
 }
 
 void MacroActions::WriteKeysToDevice(COrvaneUSBDevice& page) {
@@ -187,7 +203,7 @@ void MacroActions::WriteKeysToDevice(COrvaneUSBDevice& page) {
     page.SaveProfile();
 }
 
-void MacroActions::ImportMacro(COrvaneUSBDevice& /*page*/, CMacroControlUI& panel) {
+void MacroActions::ImportMacro(COrvaneUSBDevice& page, CMacroControlUI& panel) {
     const auto path = CFileDialog::GetOpenFileName(&window_, CFileDialog::kMacroFilter,
                                                    CResourceManager::GetInstance().Text("macro_import_title"));
     if (!path) return;
@@ -195,6 +211,9 @@ void MacroActions::ImportMacro(COrvaneUSBDevice& /*page*/, CMacroControlUI& pane
     switch (panel.ImportMacro(*path, &name)) {
         case CMacroControlUI::Result::NotAMacro: ShowMessage(kNotAMacro); break;
         case CMacroControlUI::Result::NotWritten: ShowMessage(kNotWritten); break;
+        case CMacroControlUI::Result::Done:
+            if (CKeySetControlUI* keys = page.KeySetPanel()) keys->AddMacroChoice(name);
+            break;
         default: break;
     }
 }

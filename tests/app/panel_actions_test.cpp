@@ -18,6 +18,7 @@
 #include "panels/shoot_control_ui.h"
 #include "profiles/json_file.h"
 #include "profiles/key_tables.h"
+#include "ui/combo_ui.h"
 #include "ui/resource_manager.h"
 #include "ui/file_dialog.h"
 #include "ui/msg_wnd.h"
@@ -160,6 +161,59 @@ TEST_F(PanelActionsTest, MacroFailuresAreToldAndTheKeyMapIsWrittenAllTheSame) {
         EXPECT_EQ(Saved(macro_mouse_)["KeyList"][3]["Assignment"].asInt64(), expected.Packed()) << c.result;
         ++function;
     }
+}
+
+// The macro panel's list operations reach the key panel's macro choices and the key
+// labels at once, without the page being refreshed.
+TEST_F(PanelActionsTest, TheKeyPanelFollowsMacrosMadeRenamedImportedAndDeleted) {
+    StartWith({"mouse"});
+    COrvaneMouseDevice* mouse = Mouse();
+    ASSERT_NE(mouse, nullptr);
+    Select(mouse);
+    auto* choices = dynamic_cast<CComboUI*>(mouse->KeySetPanel()->FindSubControl("keyset_macro_combo"));
+    ASSERT_NE(choices, nullptr);
+    const auto names = [&] {
+        std::vector<std::string> shown;
+        for (int i = 0; i < choices->GetCount(); ++i) shown.push_back(choices->GetItemAt(i)->GetText());
+        return shown;
+    };
+    const auto label = [&] { return Ctl({"get", "mouse:key_3", "text"}).text; };
+
+    Do({"notify", "click", "mouse:macro_Op_tab"});
+    for (int i = 0; i < 3; ++i) Do({"notify", "click", "mouse:macro_btn_name_add"});
+    EXPECT_EQ(names(), (std::vector<std::string>{"macro_1", "macro_2", "macro_3"}));
+
+    // Key 3 plays the third macro.
+    Do({"notify", "click", "mouse:key_Op_tab"});
+    Do({"notify", "click", "mouse:key_3"});
+    Do({"notify", "itemselect", "mouse:keyset_function_combo", "9"});
+    Do({"notify", "itemselect", "mouse:keyset_macro_combo", "2"});
+    ASSERT_EQ(mouse->CurrentKeyList()[3].assignment.param1, 2);
+    EXPECT_EQ(label(), "macro_3\n");
+
+    Do({"notify", "click", "mouse:macro_Op_tab"});
+    Do({"notify", "itemselect", "mouse:macro_name_list", "2"});
+    Do({"notify", "textchanged", "mouse:macro_edit_macroname", "Burst"});
+    Do({"notify", "click", "mouse:macro_btn_name_edit"});
+    EXPECT_EQ(names(), (std::vector<std::string>{"macro_1", "macro_2", "Burst"}));
+    EXPECT_EQ(label(), "Burst\n");
+
+    const std::filesystem::path exported = home_ / "burst.mac";
+    CFileDialog::ArmAnswer(exported.string());
+    Do({"notify", "click", "mouse:macro_btn_export"});
+    CFileDialog::ArmAnswer(exported.string());
+    Do({"notify", "click", "mouse:macro_btn_import"});
+    EXPECT_EQ(names(), (std::vector<std::string>{"macro_1", "macro_2", "Burst", "macro_3"}));
+
+    // The first macro goes: the key now plays the second of the list, still shown as Burst
+    // in the panel and on the picture.
+    Do({"notify", "itemselect", "mouse:macro_name_list", "0"});
+    Do({"notify", "click", "mouse:macro_btn_name_sub"});
+    EXPECT_EQ(Messages(), std::vector<std::string>{Text("message_text_4")});
+    EXPECT_EQ(names(), (std::vector<std::string>{"macro_2", "Burst", "macro_3"}));
+    EXPECT_EQ(mouse->CurrentKeyList()[3].assignment.param1, 1);
+    EXPECT_EQ(choices->GetCurSel(), 1);
+    EXPECT_EQ(label(), "Burst\n");
 }
 
 TEST_F(PanelActionsTest, TheOnlyLeftButtonOfAMouseIsNotOpened) {
