@@ -32,8 +32,9 @@ constexpr unsigned kLinkWatchdog = COrvaneUSBDevice::kTimerLinkWatchdog;
 
 constexpr unsigned kReadyDelay = 500;
 constexpr unsigned kReadyRetryDelay = 3000;
-constexpr unsigned kFrameWired = 5;
-constexpr unsigned kFrameWireless = 500;
+// The preview's refresh; the frames themselves go from the light threads.
+constexpr unsigned kPreviewWired = 33;
+constexpr unsigned kPreviewWireless = 500;
 constexpr unsigned kPowerFirst = 50;
 constexpr unsigned kPowerEvery = 5000;
 constexpr unsigned kWatchdogFirst = 2000;
@@ -646,6 +647,20 @@ void DeviceHub::RefreshTabState() {
     sync_available_ = visible > 1;
     // A recording ends with its page's tab.
     window_.Macros().CheckRecordingPage();
+    UpdatePreviews();
+}
+
+void DeviceHub::UpdatePreviews() {
+    const bool window_shown = window_.IsWindowVisible() && !window_.IsIconic();
+    for (size_t row = 0; row < tabs_.size(); ++row) {
+        const TabEntry& entry = tabs_[row];
+        if (!entry.page || !entry.tab) continue;
+        const bool shown = window_shown && entry.tab->GetVisibleFlag() && entry.tab->IsSelected();
+        entry.page->SetPreviewShown(shown);
+        const int tab = static_cast<int>(row);
+        if (shown && entry.page->CommandTransport().Opened() && !TabTimerArmed(tab, kFramePump))
+            ArmTabTimer(tab, kFramePump, 0);
+    }
 }
 
 // --- tab timers
@@ -658,9 +673,11 @@ void DeviceHub::OnTabTimer(int tab_index, unsigned timer_id) {
     switch (timer_id) {
         case kFramePump:
             // The light buttons repaint themselves when their colour changes, so the
-            // preview stays live without redrawing the whole page 200 times a second.
+            // preview stays live without redrawing the whole page.
+            if (!page.PreviewShown()) break;
             page.RefreshLights();
-            if (transport.Opened()) ArmTabTimer(tab_index, kFramePump, transport.Wireless() ? kFrameWireless : kFrameWired);
+            if (transport.Opened())
+                ArmTabTimer(tab_index, kFramePump, transport.Wireless() ? kPreviewWireless : kPreviewWired);
             break;
         case kDeviceReady:
             if (transport.Wireless() && transport.Opened()) {
@@ -673,8 +690,11 @@ void DeviceHub::OnTabTimer(int tab_index, unsigned timer_id) {
                 window_.SendMessage(WM_SHOW_DEVICE_TAB, static_cast<std::uintptr_t>(tab_index), 1);
             }
             page.ConnectDevice();
+            // Every page streams from its light thread, whatever its ConnectDevice starts.
+            if (!page.WorkerRunning(COrvaneUSBDevice::Worker::Lighting))
+                page.StartWorker(COrvaneUSBDevice::Worker::Lighting);
             entry->ready_attempts = 0;
-            ArmTabTimer(tab_index, kFramePump, kFrameWired);
+            UpdatePreviews();
             if (page.HasPowerPanel() && transport.Opened()) ArmTabTimer(tab_index, kPowerStatus, kPowerFirst);
             if (transport.Wireless()) ArmTabTimer(tab_index, kLinkWatchdog, kWatchdogFirst);
             break;

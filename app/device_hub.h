@@ -90,6 +90,10 @@ public:
     // WM_SHOW_DEVICE_TAB: show (selected when no other tab is visible) or hide.
     void OnShowDeviceTabMessage(int tab_index, bool show);
     void OnTabTimer(int tab_index, unsigned timer_id);
+    // A page's preview is shown while its tab is visible and selected and the window is
+    // shown: only then does its light thread render for the preview and its tab timer
+    // refresh the light buttons. Called whenever one of these changes.
+    void UpdatePreviews();
     bool TabTimerArmed(int tab_index, unsigned timer_id) const;
 
     // --- lookups (UI thread)

@@ -628,6 +628,7 @@ void CMainWnd::SelectNextDevice() {
 }
 
 void CMainWnd::OnDeviceTabSelected() {
+    devices_.UpdatePreviews();
     for (CDeviceOptionUI* tab : devices_.TabsInOrder()) {
         if (!tab->IsSelected()) continue;
         selected_tab_ = tab->GetTabIndex();
@@ -839,6 +840,12 @@ LRESULT CMainWnd::HandleCustomMessage(const WindowMessage& msg, bool& handled) {
         for (COrvaneUSBDevice* page : LightingPages()) page->SetWindowActive(active_ ? 1 : 0);
         return 0;
     }
+    if (m == WM_SHOWWINDOW) {
+        devices_.UpdatePreviews();
+        return 0;
+    }
+    // Minimised or restored only once the default handling has run.
+    if (m == WM_SYSCOMMAND) PostMessage(kUpdatePreviewsMessage);
     if (m == WM_MOUSELEAVE || m == WM_MOUSEHOVER) {
         LOG_DEBUG(kTag, "%s", m == WM_MOUSELEAVE ? "鼠标移出" : "鼠标移入");
         if (capture_) capture_->SetPointerOverWindow(m == WM_MOUSEHOVER);
@@ -977,6 +984,9 @@ bool CMainWnd::HandleAwakeMessage(const WindowMessage& msg, LRESULT& /*result*/)
             if (CControlUI* progress = FindControl("setting_progress")) progress->SetVisible(true);
             return false;
         case kNothingMessage: return false;
+        case kUpdatePreviewsMessage:
+            devices_.UpdatePreviews();
+            return false;
         case kDpiNoteMessage:
             LOG_DEBUG(kTag, "界面 DPI 1发生变化");
             return false;

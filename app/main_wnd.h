@@ -86,6 +86,8 @@ public:
     // wParam 1: capture one key for the key panel; 0: end that capture (a recording
     // goes on).
     static constexpr std::uint32_t kKeyCaptureMessage = 1054;
+    // Posted after a window state change: the device previews follow it.
+    static constexpr std::uint32_t kUpdatePreviewsMessage = 3341;
     // WM_POWERBROADCAST events.
     static constexpr std::uintptr_t PBT_APMSUSPEND = 4;
     static constexpr std::uintptr_t PBT_APMRESUMEAUTOMATIC = 18;

@@ -1,73 +1,83 @@
 #pragma once
-// The host-side lighting engine every device page shares: the LED colour list, the
-// effect renderers with their state, and the reactive-key buffers.
+// The host-side lighting of one device page: the light settings, the device's effect
+// table, the effect state, the effect list, the per-light records and the custom
+// colours, and the frame they render.
 //
-// The lighting thread renders while the UI thread builds frames and replaces settings,
-// so the colours, the settings and the key buffers each have their own lock; a frame
-// copies the colours under the lock (no torn LED, no race).
+// The light thread calls Advance with the page clock's time: it counts ticks (2 ms,
+// the light thread's counting unit), runs the mode's turns that are due and the
+// per-light effects, publishes the frame when it changed, and says when something will
+// change next (max() while nothing moves), so that the thread can sleep until then.
+// The UI thread (and the event thread for triggers) replaces the inputs; a changed
+// mode position resets the effect state and runs the new mode's set-up on the next
+// turn. Everything is under one lock, held for a turn's few microseconds and never
+// around I/O; Advance never allocates.
 
-#include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <vector>
 
-#include "devices/led_colour.h"
+#include "devices/device_light_effects.h"
+#include "devices/effect_state.h"
+#include "devices/light_frame.h"
+#include "devices/per_light_effects.h"
+#include "platform/clock.h"
 #include "profiles/profile_records.h"
 
 namespace lumora {
 
 class LightEngine {
 public:
-    struct Rgb {
-        uint8_t red, green, blue;
-    };
-    static constexpr std::array<uint8_t, 5> kBrightnessLevels = {0, 80, 135, 195, 255};
-    static constexpr std::array<uint8_t, 5> kSpeedTicks = {28, 23, 18, 13, 7};
-    static constexpr std::array<Rgb, 4> kFourColours = {{{0, 255, 180}, {0, 255, 0}, {255, 255, 255}, {255, 0, 0}}};
-    static constexpr size_t kKeyLevels = 171;  // entry 1 + k is key k
-    static constexpr size_t kRippleSize = 23;
-    static constexpr size_t kMaxFrameLeds = 170;
+    using TimePoint = Clock::TimePoint;
+    using Renderer = void (*)(EffectContext&);
+    static constexpr std::chrono::milliseconds kTick{2};
+    // A light thread that fell further behind than this drops the older ticks.
+    static constexpr int kMaxCatchUpTicks = 50;
+    static constexpr size_t kMaxLights = LightFrame::kMaxLights;
+    static constexpr size_t kKeyLevels = EffectState::kKeyLevels;
+    static constexpr size_t kRippleSize = EffectState::kRing;
 
-    // 192 wheel steps, then steps 0..63 again so that any 8-bit index reads a colour.
-    static const std::array<Rgb, 256>& Wheel();
-    static const std::array<uint8_t, 128>& BreathingCurve();
+    // The device's effect table (null: nothing is rendered); set before the thread runs.
+    void SetEffects(const DeviceLightEffects* effects);
+    // Called (outside the lock) whenever an input changed, so a sleeping thread can wake.
+    void SetWakeHandler(std::function<void()> wake);
 
-    // 8-bit position stepping with wrap-around at `limit` in either direction.
-    static uint8_t StepCounter(uint8_t direction, uint8_t limit, uint8_t position, uint8_t step);
-
-    // Resizes the colour list when the count changes; every colour is zero afterwards.
+    // Resizes the frame; every light is dark afterwards.
     void SetLedCount(size_t count);
     size_t LedCount() const;
+    // A new mode position restarts the effect; any change renders again.
+    void SetSettings(const LightInfo& settings);
+    LightInfo Settings() const;
+    // Resets the effect state and runs the mode's set-up again on the next turn.
+    void RestartEffect();
+    void SetEffectList(std::vector<LedEffectStep> steps);
+    // Per-light records by light; their counters restart on the next tick.
+    void SetZones(std::vector<LightZone> zones);
+    void SetCustomColours(std::vector<RgbaColor> colours);
+    // A device event for the current mode (the mouse's 0x403); true when the mode took it.
+    bool Trigger();
+    // An audio level for the current mode (keyboard position 29); true when it took it.
+    bool AddAudioLevel(int level);
+
+    // The light thread: runs what is due at `now`; returns when the lights change next.
+    TimePoint Advance(TimePoint now);
+
+    // The last published frame, and a count that moves on with every new one.
+    LightFrame Frame() const;
+    uint64_t FrameNumber() const;
     void SetLedColour(int index, LedColour colour);
     LedColour GetLedColour(int index) const;
     std::vector<LedColour> Colours() const;
-    // 3 bytes per LED, colour x brightness / 256; returns the bytes written (at most `capacity`).
+    // 3 bytes per light, colour × alpha / 256; returns the bytes written (at most `capacity`).
     size_t BuildFrame(uint8_t* out, size_t capacity) const;
-    // The same from a snapshot of the colours (Colours()).
-    static size_t BuildFrame(const std::vector<LedColour>& colours, uint8_t* out, size_t capacity);
+    static size_t BuildFrame(const LightFrame& frame, uint8_t* out, size_t capacity);
 
-    void SetSettings(const LightInfo& settings);
-    LightInfo Settings() const;
-    // Speed ticks of the current speed level (levels out of range read as the slowest).
-    uint8_t SpeedTicks() const;
-    uint8_t Level() const;
+    // Runs one renderer at once (the page's base render operations) and publishes.
+    void RenderNow(Renderer renderer, TimePoint now);
 
-    void RenderBreathing();
-    void RenderBreathingFourColour();
-    void RenderStatic();
-    void RenderColourCycle();
-    // `now_ms`: a millisecond tick count; the blink toggles every speed ticks x 200 ms.
-    void RenderFlash(uint32_t now_ms);
-    void RenderFlashFourColour(uint32_t now_ms);
-    void RenderOff();
-    void Fill(Rgb colour, uint8_t brightness);
-
-    uint8_t StepPosition() const;
-    uint8_t ColourPosition() const;
-    bool BlinkPhase() const;
-
-    // Reactive keys.
+    // The reactive-key buffers (the page's base operations on them).
     void FadeKey(int key, int mode);
     void LightHeldKeys(size_t entries = 9);
     void RotateRippleRing(int direction, size_t count = kRippleSize);
@@ -76,24 +86,38 @@ public:
     void SetKeyLevel(size_t index, uint8_t level);
     uint8_t RippleEntry(size_t index) const;
     void SetRippleEntry(size_t index, uint8_t value);
+    // A copy of the effect state (tests, the preview's checks).
+    EffectState State() const;
 
 private:
-    void Breathe(bool four_colours);
-    void Flash(uint32_t now_ms, bool four_colours);
+    EffectContext Context(TimePoint now);
+    void Turn(TimePoint now);
+    void PublishLocked();
+    void Wake();
 
-    mutable std::mutex colours_mutex_;
-    std::vector<LedColour> colours_;
-
-    mutable std::mutex settings_mutex_;  // settings and the renderers' state
+    mutable std::mutex mutex_;
+    std::function<void()> wake_;
+    const DeviceLightEffects* effects_ = nullptr;
     LightInfo settings_{};
-    uint8_t step_position_ = 0;
-    uint8_t colour_position_ = 0;
-    bool blink_phase_ = false;
-    uint32_t last_toggle_ms_ = 0;
+    std::vector<LedEffectStep> steps_;
+    std::vector<LightZone> zones_;
+    std::vector<RgbaColor> custom_;
 
-    mutable std::mutex keys_mutex_;
-    std::array<uint8_t, kKeyLevels> key_levels_{};
-    std::array<uint8_t, kRippleSize> ripple_{};
+    // Light thread state.
+    EffectState state_{};
+    PerLightEffects per_light_;
+    LightFrame frame_{};
+    bool restart_ = true;    // reset and set up the mode on the next Advance
+    bool rerender_ = true;   // run a turn at once on the next Advance
+    bool zones_changed_ = true;
+    bool idle_ = true;       // nothing was due: count afresh from the next Advance
+    bool skipping_ = false;  // the turns before `planned_` change nothing
+    int counter_ = 0;
+    TimePoint tick_base_{};
+    TimePoint planned_{};
+
+    LightFrame published_{};
+    uint64_t frame_number_ = 0;
 };
 
 }  // namespace lumora

@@ -1,6 +1,7 @@
 #pragma once
-// The headset's page (13 ear-cup LEDs). Only the base behaviour so far: the headset's
-// protocol and audio library replace the base operations they name.
+// The headset's page (13 ear-cup LEDs). Its light effects are HeadsetLightEffects and its
+// frames go out as ear-cup output reports; the headset's protocol and audio library
+// replace the other base operations they name.
 
 #include "devices/orvane_usb_device.h"
 #include "profiles/hs6533_profiledata.h"
@@ -16,12 +17,26 @@ public:
     std::string_view GetClass() const override;
     bool IsA(std::string_view kind) const override;
 
-    // As the base, and the profile data starts again at its first entry.
+    int ApplyProfileLighting() override;
+    void LoadLightFiles() override;
+    // Over as many ring entries as the headset has lights.
+    void LightHeldKeys() override;
+    // As the base, and the profile data starts again at its first entry and learns the kind index.
     void SetKindIndex(int index) override;
     // As the base, and the profile data keeps the settings too.
     void SetLightSettings(const LightInfo& settings) override;
+    // Wave, orbit and twin orbit.
+    void RenderExtra1() override;
+    void RenderExtra2() override;
+    void RenderExtra3() override;
 
     CHs6533Profiledata& Profile() { return profile_; }
+
+protected:
+    // The frame as the twelve ear-cup reports, back to back.
+    size_t EncodeFrame(const LightFrame& frame, uint8_t* out, size_t capacity) override;
+    // Each report with SetOutputReport on the command interface; false when one failed.
+    bool SendFrame(const uint8_t* bytes, size_t length) override;
 
 private:
     CHs6533Profiledata profile_;

@@ -1,11 +1,16 @@
 #include "devices/orvane_keyboard_device.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 #include "devices/first_failure.h"
 #include "devices/key_light_frame.h"
 #include "devices/key_map_codec.h"
+#include "devices/keyboard_light_effects.h"
+#include "devices/keyboard_pattern_effects.h"
 #include "devices/macro_image.h"
+#include "devices/ripple_effects.h"
 #include "hid/interface_slot.h"
 #include "macros/macro_list.h"
 #include "panels/key_set_control_ui.h"
@@ -41,6 +46,7 @@ uint32_t Pack(uint32_t high, uint32_t low) { return (high & 0xFFFF) << 16 | (low
 COrvaneKeyboardDevice::COrvaneKeyboardDevice()
     : slot_map_(KeyMapCodec::kKeyboardKeys, kAbsent), led_map_(KeyMapCodec::kKeyboardKeys, kAbsent) {
     AttachProfileData(&profile_);
+    Engine().SetEffects(&KeyboardLightEffects::Instance());
 }
 
 COrvaneKeyboardDevice::~COrvaneKeyboardDevice() { StopWorkers(); }
@@ -71,9 +77,25 @@ void COrvaneKeyboardDevice::BindPageControls() {
     BindButtonsIn(panel);
 }
 
+int COrvaneKeyboardDevice::ApplyProfileLighting() {
+    const int result = ApplyLightingFromProfile();
+    const LightInfo settings = GetLightSettings();
+    // Only the custom colour mode shows the groups; reading one would fill a missing group.
+    if (settings.selectItem == kCustomColourMode)
+        Engine().SetCustomColours(profile_.GetCustomColors(settings.customGroup, LedCount()));
+    return result;
+}
+
+void COrvaneKeyboardDevice::RenderBreathing() { Engine().RenderNow(&KeyboardPatternEffects::Breathing, Now()); }
+
+void COrvaneKeyboardDevice::RenderStatic() { Engine().RenderNow(&KeyboardPatternEffects::Static, Now()); }
+
+void COrvaneKeyboardDevice::LoadLightFiles() { LoadLightLists(DeviceLightLists::kMacroListFile); }
+
 void COrvaneKeyboardDevice::SetKindIndex(int index) {
     COrvaneUSBDevice::SetKindIndex(index);
     profile_.SetEntryIndex(0);
+    profile_.SetKindIndex(index);
 }
 
 void COrvaneKeyboardDevice::SetLightSettings(const LightInfo& settings) {
@@ -108,6 +130,7 @@ void COrvaneKeyboardDevice::ReadLayout() {
     const auto give_up = [&](const char* what, int result) {
         LOG_WARNING(kTag, "layout not read: %s (%d); the previous maps stay", what, result);
         layout_read_ = false;
+        PublishHostMap();
         t.EndConfig();
     };
     t.BeginConfig();
@@ -139,6 +162,7 @@ void COrvaneKeyboardDevice::ReadLayout() {
         KeyLedMap()[static_cast<uint32_t>(j)] = led_map_[j];
     }
     layout_read_ = true;
+    PublishHostMap();
 }
 
 void COrvaneKeyboardDevice::ReadDeviceSettings() {
@@ -318,7 +342,7 @@ int COrvaneKeyboardDevice::WriteDeviceSettings(int record, int profile, int /*x*
 int COrvaneKeyboardDevice::SendLayout(const uint8_t* frame, size_t length, int layout) {
     const int result = CommandTransport().WriteLightData(frame, length, static_cast<uint32_t>(std::max(layout, 0)),
                                                          KeyLightFrame::kFrameSize);
-    if (result != DeviceTransport::kSuccess) PauseFrames();
+    if (result != DeviceTransport::kSuccess) LOG_WARNING(kTag, "custom colour layout %d not sent (%d)", layout, result);
     return result;
 }
 
@@ -350,18 +374,33 @@ void COrvaneKeyboardDevice::PaintCustomKey(int light) {
     SendLayout(frame, length, settings.customGroup);
 }
 
-void COrvaneKeyboardDevice::RefreshLights() {
-    if (LightingControl() == 0) return;
-    const std::vector<LedColour> colours = Engine().Colours();
-    ShowPreview(colours);
-    const int mode = CurrentModePosition();
-    if ((mode != kHostModeA && mode != kHostModeB) || !layout_read_ || CommandTransport().Wireless() ||
-        FramesPaused())
-        return;
-    uint8_t frame[KeyLightFrame::kFrameSize];
-    const size_t length =
-        KeyLightFrame::Build(colours, led_map_, slots_, kAbsent, KeyLightFrame::Scale::ByBrightness, frame);
-    if (CommandTransport().StreamLightFrame(frame, length) != DeviceTransport::kSuccess) PauseFrames();
+// --- live frames, on the light thread
+
+bool COrvaneKeyboardDevice::HostDrivesLights() const {
+    const int mode = GetLightSettings().selectItem;
+    if (mode != kHostModeA && mode != kHostModeB) return false;
+    std::lock_guard lock(host_map_lock_);
+    return host_layout_read_;
+}
+
+size_t COrvaneKeyboardDevice::EncodeFrame(const LightFrame& frame, uint8_t* out, size_t capacity) {
+    if (capacity < KeyLightFrame::kFrameSize) return 0;
+    std::lock_guard lock(host_map_lock_);
+    if (!host_layout_read_) return 0;
+    return KeyLightFrame::Build(std::span(frame.lights.data(), frame.count), host_led_map_, host_slots_, kAbsent,
+                                KeyLightFrame::Scale::ByBrightness, out);
+}
+
+void COrvaneKeyboardDevice::PublishHostMap() {
+    {
+        std::lock_guard lock(host_map_lock_);
+        host_layout_read_ = layout_read_;
+        host_slots_ = slots_;
+        host_led_map_.fill(kAbsent);
+        std::copy_n(led_map_.begin(), std::min(led_map_.size(), host_led_map_.size()), host_led_map_.begin());
+    }
+    // The light thread sends by the new map from its next frame on.
+    Streamer().ForgetSent();
 }
 
 // --- power and link
@@ -469,6 +508,35 @@ void COrvaneKeyboardDevice::OnSystemFlag(std::string_view control) {
     else
         return;
     SaveSystem();
+}
+
+// --- light effects
+
+void COrvaneKeyboardDevice::OnAudioSpectrum(const uint8_t* data, size_t /*count*/) {
+    // Only the ripple style of the audio lighting turns levels into ripples.
+    if (data == nullptr || AudioLightSettings().audioMode != kAudioRipples) return;
+    std::array<int32_t, RippleEffects::kAudioBands> bands{};
+    std::memcpy(bands.data(), data, sizeof bands);
+    Engine().AddAudioLevel(RippleEffects::AudioLevel(bands));
+}
+
+void COrvaneKeyboardDevice::RenderExtra1() { Engine().RestartEffect(); }
+
+void COrvaneKeyboardDevice::RenderExtra2() {
+    Engine().RenderNow(
+        [](EffectContext& c) {
+            for (size_t ripple = 0; ripple < RippleEffects::kRipples; ++ripple)
+                RippleEffects::Apply(c.state, ripple, c.state.colour);
+        },
+        Now());
+}
+
+void COrvaneKeyboardDevice::RenderExtra3() {
+    Engine().RenderNow(
+        [](EffectContext& c) {
+            for (size_t ripple = 0; ripple < RippleEffects::kRipples; ++ripple) RippleEffects::Spread(c.state, ripple);
+        },
+        Now());
 }
 
 }  // namespace lumora

@@ -12,13 +12,17 @@
 //
 // Writes that depend on the layout (key map, colour uploads, frames) send nothing until
 // a layout was read: before that the keyboard's slots and LED positions are unknown.
+// Its light effects are KeyboardLightEffects; in the host-driven modes 29 and 30 the
+// page's light thread sends each frame by the key LED map.
 
 #include <array>
 #include <cstdint>
+#include <mutex>
 #include <string_view>
 #include <vector>
 
 #include "devices/device_info_block.h"
+#include "devices/key_light_frame.h"
 #include "devices/keyboard_settings_record.h"
 #include "devices/orvane_usb_device.h"
 #include "profiles/keyboard_profiledata.h"
@@ -36,6 +40,8 @@ public:
     static constexpr int kPollingOptions = 4;
     static constexpr int kRepeatDelayOptions = 4;
     static constexpr std::string_view kKeyPanel = "keyboard_device_key_light";
+    // The audio-lighting style whose levels start ripples.
+    static constexpr uint8_t kAudioRipples = 2;
 
     COrvaneKeyboardDevice();
     // Stops the workers while the whole object still stands.
@@ -48,7 +54,6 @@ public:
     // Registers the page as a notifier of its window (only the keyboard's page hears the
     // paint manager beside the main window's router), then binds its controls.
     void InitPage() override;
-    void RefreshLights() override;
     void ConnectDevice() override;
     void ReloadFromDevice() override;
     void ReadPowerStatus() override;
@@ -71,6 +76,13 @@ public:
     // `profile`; 1, or the first failing command result.
     int WriteDeviceSettings(int record, int profile, int x, int width, int height) override;
     void SelectFunctionPage(int page) override;
+    // The profile's light settings, per-light records, effect list and, in the custom
+    // colour mode, the selected colour group.
+    int ApplyProfileLighting() override;
+    // The keyboard's own breathing (columns along the wheel) and static (bands along it).
+    void RenderBreathing() override;
+    void RenderStatic() override;
+    void LoadLightFiles() override;
     void SetKindIndex(int index) override;
     void SetLightSettings(const LightInfo& settings) override;
     std::vector<KeyListEntry> CurrentKeyList() const override { return key_list_; }
@@ -78,6 +90,13 @@ public:
     void SetAudioLightSettings(const AudioLightInfo& info) override;
     void BindPageControls() override;
     void HandleDeviceEvent(uint16_t usage) override;
+    // `data` holds the 25 audio band levels (32-bit each; `count` is how many values they
+    // were reduced from): with the ripple style, in the music mode, they start ripples.
+    void OnAudioSpectrum(const uint8_t* data, size_t count) override;
+    // Effect state reset, ripple mask application and ripple spreading.
+    void RenderExtra1() override;
+    void RenderExtra2() override;
+    void RenderExtra3() override;
 
     // --- keyboard operations
     // Reads the information block, the key slot table and the key LED table and builds the
@@ -123,6 +142,10 @@ public:
 
 protected:
     void OnDeviceEvent(uint16_t kind, uint16_t usage) override;
+    // Frames go out only in the host-driven modes, and only once a layout was read.
+    bool HostDrivesLights() const override;
+    // The frame by the key LED map the keyboard reported (KeyLightFrame).
+    size_t EncodeFrame(const LightFrame& frame, uint8_t* out, size_t capacity) override;
 
 private:
     // The macro list of the device folder, and how macro keys go out with it.
@@ -134,6 +157,8 @@ private:
     void SaveSystem();
     // Sends `length` bytes of a 512-byte colour frame as custom colour layout `layout`.
     int SendLayout(const uint8_t* frame, size_t length, int layout);
+    // The layout as the light thread reads it, copied after each ReadLayout.
+    void PublishHostMap();
 
     CKeyboardProfiledata profile_;
     DeviceInfoBlock info_;
@@ -153,6 +178,11 @@ private:
     std::vector<int> mode_codes_;
     std::vector<RgbaColor> custom_colours_;
     bool macros_on_device_ = true;
+    // The light thread's copy of the layout.
+    mutable std::mutex host_map_lock_;
+    bool host_layout_read_ = false;
+    size_t host_slots_ = 0;
+    std::array<uint8_t, KeyLightFrame::kMaxPositions> host_led_map_{};
 };
 
 }  // namespace lumora

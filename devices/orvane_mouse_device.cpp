@@ -5,7 +5,10 @@
 #include "devices/first_failure.h"
 #include "devices/key_map_codec.h"
 #include "devices/macro_image.h"
+#include "devices/mouse_light_effects.h"
+#include "devices/reactive_effects.h"
 #include "devices/recoil_image.h"
+#include "devices/wave_effects.h"
 #include "hid/interface_slot.h"
 #include "macros/macro_list.h"
 #include "panels/key_set_control_ui.h"
@@ -41,6 +44,7 @@ uint32_t ButtonColour(const LedColour& c) {
 
 COrvaneMouseDevice::COrvaneMouseDevice() : slot_map_(KeyMapCodec::kMouseButtons, kAbsent) {
     AttachProfileData(&profile_);
+    Engine().SetEffects(&MouseLightEffects::Instance());
 }
 
 COrvaneMouseDevice::~COrvaneMouseDevice() { StopWorkers(); }
@@ -70,9 +74,14 @@ void COrvaneMouseDevice::BindPageControls() {
     if (shoot_panel_) shoot_panel_->Init(UserDataFolder(), DefaultDataFolder());
 }
 
+int COrvaneMouseDevice::ApplyProfileLighting() { return ApplyLightingFromProfile(); }
+
+void COrvaneMouseDevice::LoadLightFiles() { LoadLightLists(DeviceLightLists::kMacroListFile); }
+
 void COrvaneMouseDevice::SetKindIndex(int index) {
     COrvaneUSBDevice::SetKindIndex(index);
     profile_.SetEntryIndex(0);
+    profile_.SetKindIndex(index);
 }
 
 void COrvaneMouseDevice::SetLightSettings(const LightInfo& settings) {
@@ -362,13 +371,13 @@ void COrvaneMouseDevice::WriteSettingsNow() { WriteDeviceSettings(0, 0, 1, Scree
 
 void COrvaneMouseDevice::RefreshLights() {
     if (LightingControl() == 0) return;
-    const std::vector<LedColour> colours = Engine().Colours();
-    const size_t count = std::min(colours.size(), second_row_.size());
+    const LightFrame& frame = Engine().Frame();
+    const size_t count = std::min(frame.count, second_row_.size());
     for (size_t i = 0; i < count; ++i)
         if (CDeviceKeyButtonUI* b = second_row_[i]; b && b->IsVisible())
-            b->SetKeyColor(ButtonColour(colours[i]), colours[i].brightness);
-    if (logo_ && logo_->IsVisible() && static_cast<size_t>(kLogoLight) < colours.size()) {
-        const LedColour& c = colours[kLogoLight];
+            b->SetKeyColor(ButtonColour(frame.lights[i]), frame.lights[i].brightness);
+    if (logo_ && logo_->IsVisible() && static_cast<size_t>(kLogoLight) < frame.count) {
+        const LedColour& c = frame.lights[kLogoLight];
         logo_->SetKeyColor(ButtonColour(c), c.brightness);
     }
     COrvaneUSBDevice::RefreshLights();
@@ -380,8 +389,9 @@ void COrvaneMouseDevice::OnDeviceEvent(uint16_t kind, uint16_t usage) {
     if (usage == kEventSettingsChanged) {
         ArmTabTimer(kTimerReload, kReloadDelayMs);
     } else if (usage == kEventClick && kind != kKindMouseReceiver) {
-        // Clicks feed the reactive fade effect, which the lighting renders.
-        LOG_DEBUG(kTag, "click");
+        // The cable's clicks set off the reactive fade; through the receiver they mean
+        // nothing to the lights.
+        TriggerReactiveFade();
     } else if (usage > kEventSettingsChanged) {
         PostDeviceEvent(usage);
     }
@@ -558,5 +568,15 @@ void COrvaneMouseDevice::OnPointerSetting() {
 void COrvaneMouseDevice::OnSettingsTab(int tab) {
     if (auto* tabs = dynamic_cast<CTabLayoutUI*>(FindSubControl("mouse_device_seting_switch"))) tabs->SelectItem(tab);
 }
+
+// --- light effects
+
+void COrvaneMouseDevice::RenderExtra1() { Engine().RenderNow(&WaveEffects::MouseGroups, Now()); }
+
+void COrvaneMouseDevice::RenderExtra2() { Engine().RenderNow(&ReactiveEffects::MouseRipple, Now()); }
+
+void COrvaneMouseDevice::RenderExtra3() { Engine().RenderNow(&ReactiveEffects::MouseFade, Now()); }
+
+bool COrvaneMouseDevice::TriggerReactiveFade() { return Engine().Trigger(); }
 
 }  // namespace lumora

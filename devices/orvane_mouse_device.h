@@ -64,6 +64,8 @@ public:
     // and the screen size; 1, the first failing result, or 0 when a link check failed.
     int WriteDeviceSettings(int record, int profile, int x, int width, int height) override;
     void SelectFunctionPage(int page) override;
+    int ApplyProfileLighting() override;
+    void LoadLightFiles() override;
     void SetKindIndex(int index) override;
     void SetLightSettings(const LightInfo& settings) override;
     std::vector<KeyListEntry> CurrentKeyList() const override { return key_list_; }
@@ -85,6 +87,12 @@ public:
     int WriteRecoilData();
     // The recoil editor "ShootControlItem"; null without one.
     CShootControlUI* ShootPanel() const { return shoot_panel_; }
+    // Wave, ripple and reactive fade.
+    void RenderExtra1() override;
+    void RenderExtra2() override;
+    void RenderExtra3() override;
+    // Every light starts the reactive fade anew (mode 6 only); any thread.
+    bool TriggerReactiveFade();
 
     // --- the page's controls, as the main window hands them over
     void OnDpiSelect(int stage);

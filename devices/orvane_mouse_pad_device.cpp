@@ -12,9 +12,12 @@ bool COrvaneMousePadDevice::IsA(std::string_view kind) const {
     return UiText::EqualsNoCase(kind, "OrvaneMousePadDevice") || COrvaneUSBDevice::IsA(kind);
 }
 
+void COrvaneMousePadDevice::LoadLightFiles() { LoadLightLists(DeviceLightLists::kPadMacroListFile); }
+
 void COrvaneMousePadDevice::SetKindIndex(int index) {
     COrvaneUSBDevice::SetKindIndex(index);
     profile_.SetEntryIndex(0);
+    profile_.SetKindIndex(index);
 }
 
 void COrvaneMousePadDevice::SetLightSettings(const LightInfo& settings) {

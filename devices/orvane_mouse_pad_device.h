@@ -16,7 +16,8 @@ public:
     std::string_view GetClass() const override;
     bool IsA(std::string_view kind) const override;
 
-    // As the base, and the profile data starts again at its first entry.
+    void LoadLightFiles() override;
+    // As the base, and the profile data starts again at its first entry and learns the kind index.
     void SetKindIndex(int index) override;
     // As the base, and the profile data keeps the settings too.
     void SetLightSettings(const LightInfo& settings) override;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "devices/base_effects.h"
 #include "devices/device_owner.h"
 #include "devices/lighting_panel.h"
 #include "devices/mp_device_power_ui.h"
@@ -13,6 +14,7 @@
 #include "panels/key_set_control_ui.h"
 #include "platform/logger.h"
 #include "platform/message_loop.h"
+#include "platform/monotonic_clock.h"
 #include "platform/paths.h"
 #include "platform/stop_event.h"
 #include "profiles/basic_profiledata.h"
@@ -28,8 +30,7 @@ namespace lumora {
 namespace {
 
 constexpr const char* kTag = "device";
-constexpr std::chrono::milliseconds kClosedWait{100};
-// Every pass of a page's worker begins with this wait on its stop event.
+// Every pass of an event thread begins with this wait on its stop event.
 constexpr std::chrono::milliseconds kPassWait{1};
 
 // "light_12" -> ("light_", 12); false without "_" or without a plain decimal number after it.
@@ -55,7 +56,11 @@ uint32_t ButtonColour(const LedColour& c) {
 
 }  // namespace
 
-COrvaneUSBDevice::COrvaneUSBDevice() = default;
+COrvaneUSBDevice::COrvaneUSBDevice() {
+    // A sleeping light thread looks again whenever its inputs or its device change.
+    engine_.SetWakeHandler([this] { streamer_.Wake(); });
+    command_.SetStateListener([this] { streamer_.ForgetSent(); });
+}
 
 COrvaneUSBDevice::~COrvaneUSBDevice() {
     StopWorkers();
@@ -86,29 +91,24 @@ void COrvaneUSBDevice::InitPage() { BindPageControls(); }
 
 int COrvaneUSBDevice::ApplyProfileLighting() { return 0; }
 
-void COrvaneUSBDevice::RenderBreathing() { engine_.RenderBreathing(); }
+void COrvaneUSBDevice::RenderBreathing() { engine_.RenderNow(&BaseEffects::Breathing, Now()); }
 
-void COrvaneUSBDevice::RenderBreathingFourColour() { engine_.RenderBreathingFourColour(); }
+void COrvaneUSBDevice::RenderBreathingFourColour() { engine_.RenderNow(&BaseEffects::BreathingFourColour, Now()); }
 
-void COrvaneUSBDevice::RenderStatic() { engine_.RenderStatic(); }
+void COrvaneUSBDevice::RenderStatic() { engine_.RenderNow(&BaseEffects::Static, Now()); }
 
-void COrvaneUSBDevice::RenderColourCycle() { engine_.RenderColourCycle(); }
+void COrvaneUSBDevice::RenderColourCycle() { engine_.RenderNow(&BaseEffects::ColourCycle, Now()); }
 
-void COrvaneUSBDevice::RenderFlash() { engine_.RenderFlash(TickCountMs()); }
+void COrvaneUSBDevice::RenderFlash() { engine_.RenderNow(&BaseEffects::Flash, Now()); }
 
-void COrvaneUSBDevice::RenderFlashFourColour() { engine_.RenderFlashFourColour(TickCountMs()); }
+void COrvaneUSBDevice::RenderFlashFourColour() { engine_.RenderNow(&BaseEffects::FlashFourColour, Now()); }
 
-void COrvaneUSBDevice::RenderOff() { engine_.RenderOff(); }
+void COrvaneUSBDevice::RenderOff() { engine_.RenderNow(&BaseEffects::Off, Now()); }
 
+// The frames go to the device from the light thread; on the UI thread only the preview follows.
 void COrvaneUSBDevice::RefreshLights() {
     if (lighting_control_.load() == 0) return;
-    // One snapshot for the preview and the frame, so both show the same renderer step.
-    const std::vector<LedColour> colours = engine_.Colours();
-    ShowPreview(colours);
-    uint8_t frame[kFrameBufferSize];
-    const size_t length = LightEngine::BuildFrame(colours, frame, sizeof frame);
-    if (command_.Wireless() || FramesPaused()) return;
-    if (command_.StreamLightFrame(frame, length) != DeviceTransport::kSuccess) PauseFrames();
+    ShowPreview(engine_.Frame());
 }
 
 void COrvaneUSBDevice::ReadStatusBlock() {
@@ -127,19 +127,13 @@ bool COrvaneUSBDevice::ReceiverLinkAlive() {
     return command_.Opened() && command_.Wireless() && command_.QueryWirelessLink();
 }
 
-void COrvaneUSBDevice::ShowPreview(const std::vector<LedColour>& colours) {
-    const size_t buttons = std::min(colours.size(), light_buttons_.size());
+void COrvaneUSBDevice::ShowPreview(const LightFrame& frame) {
+    const size_t buttons = std::min(frame.count, light_buttons_.size());
     for (size_t i = 0; i < buttons; ++i) {
         CDeviceKeyButtonUI* button = light_buttons_[i];
-        if (button && button->IsVisible()) button->SetKeyColor(ButtonColour(colours[i]), colours[i].brightness);
+        const LedColour& c = frame.lights[i];
+        if (button && button->IsVisible()) button->SetKeyColor(ButtonColour(c), c.brightness);
     }
-}
-
-bool COrvaneUSBDevice::FramesPaused() const { return Now() < frames_paused_until_; }
-
-void COrvaneUSBDevice::PauseFrames() {
-    frames_paused_until_ = Now() + kFramePause;
-    LOG_DEBUG(kTag, "light data failed; frames paused for %lld ms", static_cast<long long>(kFramePause.count()));
 }
 
 void COrvaneUSBDevice::SetLedColour(int index, LedColour colour) { engine_.SetLedColour(index, colour); }
@@ -350,8 +344,45 @@ void COrvaneUSBDevice::SetLedCount(int count) {
     const size_t n = static_cast<size_t>(clamped);
     light_buttons_.resize(n, nullptr);
     engine_.SetLedCount(n);
-    std::lock_guard lock(zone_lock_);
-    zones_.assign(n, LightZone{});
+    {
+        std::lock_guard lock(zone_lock_);
+        zones_.assign(n, LightZone{});
+    }
+    engine_.SetZones(std::vector<LightZone>(n));
+}
+
+void COrvaneUSBDevice::LoadLightLists(std::string_view macro_list_file) {
+    const std::filesystem::path profile_folder = UserDataFolder();
+    light_lists_.Load(kind_index_, DefaultDataFolder(), profile_folder, macro_list_file);
+    if (!profile_data_) return;
+    profile_data_->SetKindIndex(kind_index_);
+    profile_data_->SetBuiltinLightCount(light_lists_.BuiltinModeCount());
+    if (!profile_folder.empty()) {
+        const std::filesystem::path config = profile_folder / DeviceLightLists::kLightConfigFile;
+        profile_data_->SetLightConfigPath(config);
+        profile_data_->LoadLightConfig(config);
+    }
+}
+
+int COrvaneUSBDevice::ApplyLightingFromProfile() {
+    if (!profile_data_) return 0;
+    SetLightSettings(profile_data_->GetLightInfo());
+    std::vector<LightZone> zones = profile_data_->GetLightList();
+    // One record per light: a longer list would address lights the device does not have.
+    zones.resize(static_cast<size_t>(LedCount()));
+    {
+        std::lock_guard lock(zone_lock_);
+        zones_ = zones;
+    }
+    engine_.SetZones(std::move(zones));
+    {
+        std::lock_guard lock(settings_lock_);
+        light_sequence_ = profile_data_->GetLightEffects();
+        sequence_length_ = static_cast<int>(light_sequence_.size());
+        sequence_position_ = 0;
+        engine_.SetEffectList(light_sequence_);
+    }
+    return 1;
 }
 
 void COrvaneUSBDevice::SetPowerPanelFlag(int flag) {
@@ -382,6 +413,8 @@ void COrvaneUSBDevice::SetIdentity(const InterfaceSlot& identity) {
 
 void COrvaneUSBDevice::SetLightingControl(int flag) {
     lighting_control_ = flag;
+    // Taken back: the device may show another program's lights now.
+    streamer_.ForgetSent();
     if (flag != 0 && device_kind_ == kKindKeyboard) command_.ClaimLighting();
 }
 
@@ -521,7 +554,8 @@ bool COrvaneUSBDevice::StartWorker(Worker which) {
         const bool keyboard = device_kind_ == kKindKeyboard || device_kind_ == kKindKeyboardReceiver;
         const char* exit_text = keyboard ? "KB灯光线程设定退出" : "MS灯光线程设定退出";
         return lighting_worker_->Start([this, exit_text](const StopEvent& stop) {
-            while (!stop.Wait(kPassWait)) LightingThreadStep(stop);
+            // The pass sleeps until something is due; no fixed wait between passes.
+            while (!stop.IsSet()) LightingThreadStep(stop);
             LOG_DEBUG(kTag, "%s", exit_text);
         });
     }
@@ -579,16 +613,27 @@ void COrvaneUSBDevice::StopWorkers() {
 }
 
 void COrvaneUSBDevice::LightingThreadStep(const StopEvent& stop) {
-    if (!command_.Opened()) {
-        stop.Wait(kClosedWait);
-        return;
-    }
-    if (command_.Synced()) return;
-    if (stop.Wait(std::chrono::milliseconds(1))) return;
-    if (++light_ticks_ >= engine_.SpeedTicks()) {
-        RenderCurrentEffect();
-        light_ticks_ = 0;
-    }
+    streamer_.Sleep(stop, PageClock(), streamer_.Step(Now()));
+}
+
+bool COrvaneUSBDevice::Renders() const { return command_.Opened() && !command_.Synced(); }
+
+bool COrvaneUSBDevice::SendsFrames() const {
+    return lighting_control_.load() != 0 && !command_.Wireless() && HostDrivesLights();
+}
+
+size_t COrvaneUSBDevice::EncodeFrame(const LightFrame& frame, uint8_t* out, size_t capacity) {
+    return LightEngine::BuildFrame(frame, out, capacity);
+}
+
+bool COrvaneUSBDevice::SendFrame(const uint8_t* bytes, size_t length) {
+    const int result = command_.StreamLightFrame(bytes, length);
+    if (result != DeviceTransport::kSuccess) LOG_DEBUG(kTag, "light frame failed (%d); the device rests", result);
+    return result == DeviceTransport::kSuccess;
+}
+
+void COrvaneUSBDevice::SetPreviewShown(bool shown) {
+    if (preview_shown_.exchange(shown) != shown) streamer_.Wake();
 }
 
 void COrvaneUSBDevice::EventThreadStep(const StopEvent& stop, HidDevice& record) {
@@ -612,8 +657,6 @@ void COrvaneUSBDevice::EventThreadStep(const StopEvent& stop, HidDevice& record)
     OnDeviceEvent(DeviceKindOfPath(record.Path()), data[0].usages[0]);
 }
 
-void COrvaneUSBDevice::RenderCurrentEffect() {}
-
 void COrvaneUSBDevice::OnDeviceEvent(uint16_t device_kind, uint16_t usage) {
     LOG_DEBUG(kTag, "device event 0x%04X (kind %u) on a page without event handling", usage, device_kind);
 }
@@ -634,15 +677,12 @@ void COrvaneUSBDevice::ArmTabTimer(unsigned timer_id, unsigned delay_ms) {
     if (owner && tab >= 0) owner->ArmTabTimer(tab, timer_id, delay_ms);
 }
 
-uint32_t COrvaneUSBDevice::TickCountMs() {
-    return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                     std::chrono::steady_clock::now().time_since_epoch())
-                                     .count());
+const Clock& COrvaneUSBDevice::PageClock() {
+    if (MessageLoop* loop = CPaintManagerUI::GetMessageLoop()) return loop->GetClock();
+    static const MonotonicClock monotonic;
+    return monotonic;
 }
 
-Clock::TimePoint COrvaneUSBDevice::Now() {
-    if (MessageLoop* loop = CPaintManagerUI::GetMessageLoop()) return loop->GetClock().Now();
-    return std::chrono::steady_clock::now();
-}
+Clock::TimePoint COrvaneUSBDevice::Now() { return PageClock().Now(); }
 
 }  // namespace lumora

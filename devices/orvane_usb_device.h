@@ -34,7 +34,10 @@
 
 #include "devices/led_colour.h"
 #include "devices/light_engine.h"
+#include "devices/light_streamer.h"
+#include "devices/light_tables.h"
 #include "hid/interface_slot.h"
+#include "lighting/device_light_lists.h"
 #include "platform/clock.h"
 #include "platform/worker_thread.h"
 #include "profiles/profile_records.h"
@@ -58,17 +61,17 @@ class IDeviceOwner;
 class ILightingPanel;
 class StopEvent;
 
-class COrvaneUSBDevice : public CHorizontalLayoutUI, public CNotifyPump, public INotifyUI {
+class COrvaneUSBDevice : public CHorizontalLayoutUI,
+                         public CNotifyPump,
+                         public INotifyUI,
+                         private LightStreamer::Device {
 public:
     using KeyMap = std::map<uint32_t, uint32_t>;
     enum class Worker { Lighting, Event };
 
     // The frame buffer holds 170 LEDs; the key levels 170 keys.
-    static constexpr int kMaxLeds = static_cast<int>(LightEngine::kMaxFrameLeds);
+    static constexpr int kMaxLeds = static_cast<int>(LightEngine::kMaxLights);
     static constexpr int kMaxKeys = static_cast<int>(LightEngine::kKeyLevels - 1);
-    static constexpr size_t kFrameBufferSize = 512;
-    // Sending is skipped for this long after a frame failed.
-    static constexpr std::chrono::milliseconds kFramePause{200};
 
     // Posted to the owner (wParam the tab index, lParam the usage) for an event report
     // that the page handles on the UI thread (HandleDeviceEvent).
@@ -203,6 +206,10 @@ public:
     // An event report the device sent, on the UI thread: the keyboard and the mouse take
     // their on-board profile and mode changes from it. Nothing here.
     virtual void HandleDeviceEvent(uint16_t usage);
+    // The page is on screen (its tab selected, the window shown): the light thread renders
+    // for the preview even when no frame goes to the device. Any thread.
+    void SetPreviewShown(bool shown);
+    bool PreviewShown() const override { return preview_shown_.load(); }
 
     // --- getters
     const InterfaceSlot& Identity() const { return identity_; }
@@ -232,6 +239,8 @@ public:
     // The profile data of the device class; null on a bare page.
     CBasicProfiledata* ProfileData() const { return profile_data_; }
     LightEngine& Engine() { return engine_; }
+    // The light thread's pass (tests run it on their own thread).
+    LightStreamer& Streamer() { return streamer_; }
     std::vector<LightZone> ZoneRecords() const;
     // The lighting panel "LightControlItem" of the page, when it has one.
     ILightingPanel* LightingPanel();
@@ -269,8 +278,12 @@ public:
     std::filesystem::path CurrentProfilePath() const;
 
     static uint8_t StepCounter(uint8_t direction, uint8_t limit, uint8_t position, uint8_t step) {
-        return LightEngine::StepCounter(direction, limit, position, step);
+        return LightTables::StepCounter(direction, limit, position, step);
     }
+
+    // The lists `LoadLightFiles` fills: mode names, visible flags and codes, area names,
+    // light-file names and macro names.
+    const DeviceLightLists& LightLists() const { return light_lists_; }
 
     // --- workers. StartWorker restarts the lighting thread, and the event threads: one for
     // each open event record, none for a closed one. StopWorker interrupts the event
@@ -286,16 +299,28 @@ public:
 protected:
     using CControlUI::Notify;
 
-    // One pass of the lighting thread after its 1 ms wait: idle while the command
-    // transport is closed or synced, else count ticks and render the current effect
-    // when the count reaches the speed ticks.
+    // One pass of the lighting thread: renders and sends what is due, then sleeps until
+    // the next change (see LightStreamer).
     void LightingThreadStep(const StopEvent& stop);
+    // The page's clock: the loop's when a loop is set (tests step it), else the monotonic one.
+    static const Clock& PageClock();
+
+    // --- LightStreamer::Device, on the light thread
+    // The command transport is open and not synced.
+    bool Renders() const override;
+    // Lighting control held, a wired transport and HostDrivesLights().
+    bool SendsFrames() const override;
+    // Whether the device shows the host's frames in its current mode (all but the
+    // keyboard, which does only in its host-driven positions).
+    virtual bool HostDrivesLights() const { return true; }
+    // The frame as the device takes it: 3 bytes per light, colour × alpha / 256.
+    size_t EncodeFrame(const LightFrame& frame, uint8_t* out, size_t capacity) override;
+    // StreamLightFrame on the command transport.
+    bool SendFrame(const uint8_t* bytes, size_t length) override;
     // One pass of an event thread: one blocking read of its record, unpacked; the first
     // usage of the first data element goes to OnDeviceEvent. A record that is closed or
     // whose device hung up has nothing more to give: the thread then waits to be stopped.
     void EventThreadStep(const StopEvent& stop, HidDevice& record);
-    // The device class's effect table: renders the current mode's effect. Nothing here.
-    virtual void RenderCurrentEffect();
     // The device class's reaction to an event report of the device, on an event thread: it
     // may only arm tab timers and post to the owner. `device_kind` is the connection's own
     // kind from its path (kKindKeyboard for the cable, kKindKeyboardReceiver through the
@@ -313,12 +338,9 @@ protected:
 
     // Binds the "key_" and "light_" buttons among the children of a panel.
     void BindButtonsIn(CContainerUI* panel);
-    // Every light button that exists and is visible shows its light's colour.
-    void ShowPreview(const std::vector<LedColour>& colours);
-    // After a failed frame the device gets a rest; the UI thread never sleeps for it.
-    bool FramesPaused() const;
-    void PauseFrames();
 
+    // Gives every visible light button its light's colour and alpha.
+    void ShowPreview(const LightFrame& frame);
     // Arms a timer of this page's tab through the owner (any thread).
     void ArmTabTimer(unsigned timer_id, unsigned delay_ms);
     // The binding of the page's profile panel, part of every page's BindPageControls: the
@@ -332,8 +354,14 @@ protected:
     // kind (1 keyboard, 2 mouse) and the macro names.
     void BindKeySetPanel(int device_kind);
     void AttachProfileData(CBasicProfiledata* data) { profile_data_ = data; }
-    // A millisecond tick count for the blink timing.
-    static uint32_t TickCountMs();
+    // `LoadLightFiles` of the device classes: fills the light lists for the kind index from
+    // the default data and the profile folder (`macro_list_file` names the macro list
+    // there), and tells the profile data the kind index, the built-in mode count and
+    // where the light configuration lies.
+    void LoadLightLists(std::string_view macro_list_file);
+    // `ApplyProfileLighting` of the device classes: the profile's light settings, per-light
+    // records and effect list (the light file of the mode) go to the engine.
+    int ApplyLightingFromProfile();
     // The loop's clock when a loop is set (tests step it), else the monotonic clock.
     static Clock::TimePoint Now();
 
@@ -386,6 +414,8 @@ private:
     CBasicProfiledata* profile_data_ = nullptr;
     // lighting
     LightEngine engine_;
+    LightStreamer streamer_{engine_, *this};
+    std::atomic<bool> preview_shown_{false};
     mutable std::mutex zone_lock_;
     std::vector<LightZone> zones_;
     std::mutex settings_lock_;
@@ -393,8 +423,7 @@ private:
     int sequence_length_ = 0;
     int sequence_position_ = 0;
     AudioLightInfo audio_light_{};
-    Clock::TimePoint frames_paused_until_{};
-    int light_ticks_ = 0;  // lighting thread only
+    DeviceLightLists light_lists_;
     // reactive keys (levels and ripple ring live in the engine)
     KeyMap key_slot_map_;
     KeyMap key_led_map_;

@@ -1,7 +1,9 @@
 #include "hid/hid_device.h"
 
+#include <linux/hidraw.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -492,6 +494,62 @@ int HidDevice::Write(const uint8_t* buffer, uint32_t length, uint32_t* bytes_wri
     write_in_progress_ = false;
     EndTransfer();
     return result;
+}
+
+uint32_t HidDevice::OutputReportLength(uint8_t id) const {
+    const auto& ids = preparsed_.report_ids[1];
+    if (std::find(ids.begin(), ids.end(), id) == ids.end()) return 0;
+    uint64_t bits = 0;
+    for (const HidField& f : preparsed_.fields)
+        if (f.type == HidReportType::Output && f.report_id == id)
+            bits = std::max<uint64_t>(bits, static_cast<uint64_t>(f.bit_offset) + static_cast<uint64_t>(f.bit_size) * f.count);
+    // The first byte is the report ID (0 for unnumbered reports).
+    return static_cast<uint32_t>((bits + 7) / 8 + 1);
+}
+
+bool HidDevice::SetOutputReport(const uint8_t* buffer, uint32_t length, uint32_t timeout_ms) {
+    auto connection = BeginTransfer();
+    if (!connection) return false;
+    bool sent = false;
+    // The report must be one the collection declares, no longer than that report.
+    const uint32_t declared = buffer != nullptr && length > 0 ? OutputReportLength(buffer[0]) : 0;
+    if (declared == 0 || length > declared || !open_write_) {
+        LOG_WARNING("hid", "%s: output report 0x%02x of %u bytes refused (declared: %u bytes)", path_.c_str(),
+                    buffer && length ? buffer[0] : 0, length, declared);
+    } else {
+        bool fall_back = output_ioctl_refused_.load();
+        if (!fall_back) {
+            // The ioctl takes a writable buffer.
+            uint8_t report[HID_MAX_DESCRIPTOR_SIZE];
+            const uint32_t size = std::min<uint32_t>(length, sizeof report);
+            std::memcpy(report, buffer, size);
+            const int n = ::ioctl(connection->Fd(), HIDIOCSOUTPUT(size), report);
+            if (n >= 0) {
+                sent = true;
+            } else if (errno == ENOTTY || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) {
+                // A kernel before 5.11 (or no hidraw node at all): the report goes as a write.
+                output_ioctl_refused_ = true;
+                fall_back = true;
+            } else {
+                LOG_DEBUG("hid", "%s: HIDIOCSOUTPUT failed: errno %d", path_.c_str(), errno);
+            }
+        }
+        if (fall_back) {
+            timespec start{};
+            clock_gettime(CLOCK_MONOTONIC, &start);
+            for (;;) {
+                short revents = 0;
+                if (!WaitReady(connection->Fd(), POLLOUT, timeout_ms, start, &revents) || !(revents & POLLOUT)) break;
+                const ssize_t n = ::write(connection->Fd(), buffer, length);
+                if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+                sent = n == static_cast<ssize_t>(length);
+                break;
+            }
+        }
+        if (sent) HidTrace::Record(path_, 'W', buffer, length);
+    }
+    EndTransfer();
+    return sent;
 }
 
 bool HidDevice::UnpackReport(const uint8_t* report, uint32_t length, HidReportType type) {

@@ -55,6 +55,13 @@ public:
     int Read(uint8_t* buffer, uint32_t length, uint32_t* bytes_read, uint32_t timeout_ms);
     // 1 when the whole report was written, 0 otherwise. The first byte is the report ID.
     int Write(const uint8_t* buffer, uint32_t length, uint32_t* bytes_written, uint32_t timeout_ms);
+    // Sends an output report the way HidD_SetOutputReport does: through the node's
+    // HIDIOCSOUTPUT where the kernel has it, else as a plain write() (older kernels, and the
+    // emulator's channel). The first byte is the report ID; true when the report went out.
+    bool SetOutputReport(const uint8_t* buffer, uint32_t length, uint32_t timeout_ms);
+    // Bytes of the collection's output report with that ID, the ID byte included; 0 when
+    // the collection has no such report.
+    uint32_t OutputReportLength(uint8_t id) const;
 
     // Fills the data array of that report type from one report; false when a value usage failed.
     static bool UnpackReport(const uint8_t* report, uint32_t length, HidReportType type, HidUsageData* data,
@@ -136,6 +143,8 @@ private:
     uint32_t collection_number_ = 0;
     std::atomic<bool> read_in_progress_{false};
     std::atomic<bool> write_in_progress_{false};
+    // The node refused HIDIOCSOUTPUT once: write() from then on.
+    std::atomic<bool> output_ioctl_refused_{false};
 };
 
 }  // namespace lumora

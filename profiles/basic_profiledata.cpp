@@ -1,5 +1,7 @@
 #include "profiles/basic_profiledata.h"
 
+#include <algorithm>
+
 #include "platform/logger.h"
 #include "profiles/json_fields.h"
 #include "profiles/json_file.h"
@@ -265,7 +267,11 @@ std::vector<LedEffectStep> CBasicProfiledata::GetLightEffects() {
     const std::filesystem::path lightFile = lightConfigFolder_ / (guid + ".light");
     const Json::Value document = CJsonFile::ReadJson(lightFile);
     const Json::Value& steps = F::Member(document, "LEDEffectList");
-    if (!steps.isArray()) return lightEffects_;
+    // A list of anything but step objects is not a light file we can play.
+    if (!steps.isArray() || !std::all_of(steps.begin(), steps.end(), [](const Json::Value& e) { return e.isObject(); })) {
+        if (!steps.isNull()) LOG_WARNING(kTag, "light file %s: LEDEffectList holds no steps", lightFile.c_str());
+        return lightEffects_;
+    }
     lightEffects_.reserve(steps.size());
     for (const Json::Value& e : steps) {
         LedEffectStep step;

@@ -19,6 +19,11 @@ namespace lumora {
 namespace {
 
 constexpr int64_t kReportIntervalUs = 1000;  // full-speed interrupt endpoint: one report per ms
+
+// The start of the USB frame after the one holding `us`. The host controller serves an
+// interrupt endpoint once per 1 ms frame on the bus's own grid, so a report that comes a
+// little late in its frame does not push every later report back.
+int64_t NextFrameUs(int64_t us) { return (us / kReportIntervalUs + 1) * kReportIntervalUs; }
 constexpr size_t kMaxRecorded = 8192;
 constexpr size_t kMaxPacket = 8192;
 constexpr size_t kMaxOutgoing = 4096;
@@ -194,7 +199,7 @@ void SimDevice::QueueLocked(std::vector<uint8_t> bytes, int64_t earliest_us) {
     if (!outgoing_.empty()) due = std::max(due, outgoing_.back().due_us);  // replies keep their order
     if (pacing_) {
         due = std::max(due, next_out_us_);
-        next_out_us_ = due + kReportIntervalUs;
+        next_out_us_ = NextFrameUs(due);
     }
     outgoing_.push_back({due, std::move(bytes)});
 }
@@ -248,7 +253,7 @@ void SimDevice::Run() {
     std::vector<pollfd> fds;
     std::vector<uint8_t> packet(kMaxPacket);
     for (;;) {
-        int timeout_ms = -1;
+        int64_t wait_us = -1;
         {
             std::lock_guard lock(mutex_);
             if (stopping_) return;
@@ -256,15 +261,20 @@ void SimDevice::Run() {
             const bool may_take = !pacing_ || now >= next_in_us_;
             fds.assign(1, pollfd{wake_fd_, POLLIN, 0});
             for (int fd : channels_) fds.push_back(pollfd{fd, static_cast<short>(may_take ? POLLIN : 0), 0});
-            int64_t wait_us = -1;
             if (!outgoing_.empty()) wait_us = std::max<int64_t>(0, outgoing_.front().due_us - now);
             if (!may_take && !channels_.empty()) {
                 const int64_t until_take = next_in_us_ - now;
                 wait_us = wait_us < 0 ? until_take : std::min(wait_us, until_take);
             }
-            if (wait_us >= 0) timeout_ms = static_cast<int>((wait_us + 999) / 1000);
         }
-        const int n = ::poll(fds.data(), fds.size(), timeout_ms);
+        // To the microsecond: rounding the wait up to whole milliseconds would slow the
+        // modelled link below its one report per millisecond.
+        timespec timeout{};
+        if (wait_us >= 0) {
+            timeout.tv_sec = static_cast<time_t>(wait_us / 1000000);
+            timeout.tv_nsec = static_cast<long>(wait_us % 1000000) * 1000;
+        }
+        const int n = ::ppoll(fds.data(), fds.size(), wait_us >= 0 ? &timeout : nullptr, nullptr);
         if (n < 0 && errno != EINTR) {
             LOG_ERROR("sim", "poll failed: errno %d", errno);
             return;
@@ -294,7 +304,7 @@ void SimDevice::Run() {
                     RecordLocked('W', packet.data(), static_cast<size_t>(got));
                     HandleCommandLocked(packet.data(), static_cast<size_t>(got), now);
                     if (pacing_) {
-                        next_in_us_ = now + kReportIntervalUs;
+                        next_in_us_ = NextFrameUs(now);
                         break;
                     }
                     continue;

@@ -1,7 +1,7 @@
 #pragma once
 // One emulated HID interface: a firmware model behind socket-pair channels, served by
 // its own firmware thread. Like hidraw, every open channel sees every input report.
-// Models a full-speed link (one report per millisecond each way) unless pacing is off,
+// Models a full-speed link (one report per 1 ms bus frame each way) unless pacing is off,
 // injects faults, and records what it saw.
 
 #include <atomic>
@@ -92,8 +92,8 @@ private:
     bool stopping_ = false;
     std::deque<Outgoing> outgoing_;
     std::vector<SimFault> faults_;
-    int64_t next_in_us_ = 0;   // earliest time the next output report is taken
-    int64_t next_out_us_ = 0;  // earliest time the next input report goes out
+    int64_t next_in_us_ = 0;   // start of the frame in which the next output report may be taken
+    int64_t next_out_us_ = 0;  // start of the frame in which the next input report may go out
     std::deque<Recorded> recording_;
     std::atomic<uint32_t> commands_seen_{0};
     int wake_fd_ = -1;

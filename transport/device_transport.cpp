@@ -18,7 +18,11 @@ constexpr size_t kReadBuffer = ReportDescriptor::kMaxReportBits / 8 + 1;
 
 }  // namespace
 
-DeviceTransport::~DeviceTransport() { Close(); }
+DeviceTransport::~DeviceTransport() {
+    // Whoever listens may be gone already.
+    listener_ = nullptr;
+    Close();
+}
 
 bool DeviceTransport::Open(std::string_view path, bool wireless) {
     std::lock_guard io(io_lock_);
@@ -30,6 +34,7 @@ bool DeviceTransport::Open(std::string_view path, bool wireless) {
         last_info_.reset();  // another device may be behind the path now
     }
     opened_ = true;
+    Changed();
     return true;
 }
 
@@ -40,11 +45,26 @@ void DeviceTransport::Close() {
     primary_.Cancel();
     secondary_.Cancel();
     opened_ = false;
-    std::lock_guard io(io_lock_);
-    primary_.Close();
-    secondary_.Close();
-    std::lock_guard lock(info_lock_);
-    last_info_.reset();
+    {
+        std::lock_guard io(io_lock_);
+        primary_.Close();
+        secondary_.Close();
+    }
+    {
+        std::lock_guard lock(info_lock_);
+        last_info_.reset();
+    }
+    Changed();
+}
+
+void DeviceTransport::SetOpened(bool opened) {
+    opened_ = opened;
+    Changed();
+}
+
+void DeviceTransport::SetSynced(bool synced) {
+    synced_ = synced;
+    Changed();
 }
 
 void DeviceTransport::SetTransportMode(int mode) {
@@ -55,6 +75,7 @@ void DeviceTransport::SetTransportMode(int mode) {
         wireless_ = false;
         page_size_ = kPageWired;
     }
+    Changed();
 }
 
 bool DeviceTransport::SetBlockSize(uint16_t size) {

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string_view>
@@ -55,6 +56,10 @@ public:
     void Close();
 
     void SetTransportMode(int mode);
+    // Called, on the thread that made the change, after the transport opened or closed,
+    // changed its mode or its synced flag: a sleeping light thread has to look again.
+    // Set once, before any other thread uses the transport.
+    void SetStateListener(std::function<void()> listener) { listener_ = std::move(listener); }
     bool SetBlockSize(uint16_t size);
 
     int Transact(const uint8_t* request, size_t request_length, uint8_t* reply, size_t reply_length,
@@ -85,10 +90,10 @@ public:
     static uint16_t Checksum(const uint8_t* report);
 
     bool Opened() const { return opened_.load(); }
-    void SetOpened(bool opened) { opened_ = opened; }
+    void SetOpened(bool opened);
     bool Busy() const { return busy_.load() > 0; }
     bool Synced() const { return synced_.load(); }
-    void SetSynced(bool synced) { synced_ = synced; }
+    void SetSynced(bool synced);
     bool Wireless() const { return wireless_.load(); }
     uint8_t PageSize() const { return page_size_.load(); }
     uint16_t BlockSize() const { return block_size_.load(); }
@@ -111,6 +116,9 @@ private:
     int ExchangeQuiet(const uint8_t* request, size_t request_length, uint8_t* reply, size_t reply_length);
     static int Judge(int result, const uint8_t* reply);
     static void Dump(const char* title, const uint8_t* report);
+    void Changed() const {
+        if (listener_) listener_();
+    }
 
     std::atomic<uint16_t> block_size_{512};
     std::atomic<int> busy_{0};  // transactions running (commands without the command lock may overlap)
@@ -127,6 +135,7 @@ private:
     std::atomic<uint8_t> page_size_{kPageWireless};
     mutable std::mutex info_lock_;
     std::optional<DeviceInfoBlock> last_info_;  // guarded by info_lock_
+    std::function<void()> listener_;
 };
 
 }  // namespace lumora

@@ -1,8 +1,10 @@
-// CPU time of `lumora --headless --demo[=...]` while it idles with its devices plugged:
-// the program (and its emulated devices, which run in the same process) is started
-// beside this benchmark with private XDG folders, given time to find its devices,
-// then measured for 10 s from /proc/<pid>/stat. The counter cpu_percent is the share
-// of one core.
+// CPU time of `lumora --headless --demo[=...]` with its devices plugged: the program (and
+// its emulated devices, which run in the same process) is started beside this benchmark
+// with private XDG folders, given time to find its devices, then measured for 10 s per
+// thread from /proc/<pid>/task/*/schedstat. Threads are told apart by name: the
+// emulator's are "sim:*" and are not the program's cost. Counters (shares of one core):
+// program_percent (every other thread) next to target_percent, sim_percent, and
+// program_percent of each thread name as "<name>%".
 
 #include <benchmark/benchmark.h>
 
@@ -12,6 +14,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <spawn.h>
 #include <string>
@@ -21,13 +24,12 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/bus_client.h"
-#include "platform/paths.h"
-
-extern char** environ;
+#include "bench/app/demo_instance.h"
 
 namespace lumora {
 namespace {
+
+using bench::DemoInstance;
 
 using namespace std::chrono_literals;
 
@@ -54,84 +56,72 @@ long long CpuTicks(pid_t pid) {
     return utime < 0 || stime < 0 ? -1 : utime + stime;
 }
 
-class Instance {
-public:
-    explicit Instance(const std::string& demo) {
-        char pattern[] = "/tmp/lumora-bench-XXXXXX";
-        if (!mkdtemp(pattern)) return;
-        folder_ = pattern;
-        for (const char* sub : {"run", "config", "data"}) std::filesystem::create_directories(folder_ / sub);
-        chmod((folder_ / "run").c_str(), 0700);
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e) {
-            const std::string_view entry = *e;
-            if (!entry.starts_with("XDG_") && !entry.starts_with("LUMORA_LOG")) env.emplace_back(entry);
-        }
-        env.push_back("XDG_RUNTIME_DIR=" + (folder_ / "run").string());
-        env.push_back("XDG_CONFIG_HOME=" + (folder_ / "config").string());
-        env.push_back("XDG_DATA_HOME=" + (folder_ / "data").string());
-        const std::string program = (Paths::ExecutableFolder() / "lumora").string();
-        std::vector<std::string> args = {program, "--headless", demo};
-        std::vector<char*> argv, envp;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        for (auto& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~Instance() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-        std::error_code ignored;
-        if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
-    }
-    // Waits until it answers on its bus.
-    bool Up() {
-        if (pid_ <= 0) return false;
-        BusClient client;
-        return client.Connect("bench", 30s, folder_ / "run" / "Halvek Trine Keyboard.sock");
-    }
-    pid_t Pid() const { return pid_; }
-
-private:
-    std::filesystem::path folder_;
-    pid_t pid_ = -1;
+// CPU nanoseconds of each live thread of a process, with its name.
+struct ThreadTime {
+    std::string name;
+    long long ns = 0;
 };
+std::map<std::string, ThreadTime> ThreadTimes(pid_t pid) {
+    std::map<std::string, ThreadTime> threads;
+    std::error_code ec;
+    const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+    for (const auto& task : std::filesystem::directory_iterator(tasks, ec)) {
+        std::ifstream comm(task.path() / "comm"), sched(task.path() / "schedstat");
+        ThreadTime t;
+        if (!std::getline(comm, t.name) || !(sched >> t.ns)) continue;
+        threads[task.path().filename().string()] = t;
+    }
+    return threads;
+}
 
-void BM_DemoIdleCpu(benchmark::State& state, const std::string& demo) {
+void BM_DemoCpu(benchmark::State& state, const std::string& demo, double target_percent) {
     for (auto _ : state) {
-        Instance instance(demo);
+        DemoInstance::Options options;
+        options.args = {"--headless", demo};
+        DemoInstance instance(options);
         if (!instance.Up()) {
             state.SkipWithError("lumora did not come up");
             return;
         }
         std::this_thread::sleep_for(kSettle);  // devices found, pages connected
-        const long long before = CpuTicks(instance.Pid());
+        const auto before = ThreadTimes(instance.Pid());
+        const long long process_before = CpuTicks(instance.Pid());
         const auto start = std::chrono::steady_clock::now();
         std::this_thread::sleep_for(kMeasure);
-        const long long after = CpuTicks(instance.Pid());
+        const auto after = ThreadTimes(instance.Pid());
+        const long long process_after = CpuTicks(instance.Pid());
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (before < 0 || after < 0) {
-            state.SkipWithError("cannot read /proc/<pid>/stat");
+        if (after.empty() || process_before < 0 || process_after < 0) {
+            state.SkipWithError("cannot read /proc/<pid>");
             return;
         }
-        const double cpu = static_cast<double>(after - before) / static_cast<double>(sysconf(_SC_CLK_TCK));
+        std::map<std::string, double> by_name;
+        double program = 0, sim = 0;
+        for (const auto& [tid, t] : after) {
+            const auto was = before.find(tid);
+            const double ns = static_cast<double>(t.ns - (was != before.end() ? was->second.ns : 0));
+            const double percent = 100.0 * ns / 1e9 / seconds;
+            if (t.name.rfind("sim:", 0) == 0) {
+                sim += percent;
+            } else {
+                program += percent;
+                by_name[t.name] += percent;
+            }
+        }
         state.SetIterationTime(seconds);
-        state.counters["cpu_seconds"] = cpu;
-        state.counters["cpu_percent"] = 100.0 * cpu / seconds;
+        state.counters["program_percent"] = program;
+        state.counters["target_percent"] = target_percent;
+        state.counters["sim_percent"] = sim;
+        state.counters["process_percent"] =
+            100.0 * static_cast<double>(process_after - process_before) / static_cast<double>(sysconf(_SC_CLK_TCK)) / seconds;
+        for (const auto& [name, percent] : by_name)
+            if (percent >= 0.005) state.counters[name + "%"] = percent;
     }
 }
 
-BENCHMARK_CAPTURE(BM_DemoIdleCpu, all_devices, std::string("--demo"))->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(BM_DemoIdleCpu, keyboard_only, std::string("--demo=keyboard"))->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(BM_DemoIdleCpu, headset_only, std::string("--demo=headset"))->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_DemoCpu, all_devices, std::string("--demo"), 1.0)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_DemoCpu, keyboard_only, std::string("--demo=keyboard"), 1.0)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_DemoCpu, headset_only, std::string("--demo=headset"), 1.0)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace
 }  // namespace lumora

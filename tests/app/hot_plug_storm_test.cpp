@@ -1,8 +1,8 @@
 // Hot-plug under load: every emulated device is plugged and unplugged 200 times by its
-// own thread while the real discovery thread runs, the tab timers stream light frames
-// and the UI thread keeps writing a setting to every open device. Afterwards the
-// visible tabs are exactly those of the plugged devices, and every visible page talks
-// to its device. LUMORA_STORM_SEED=N repeats a run's pauses (the seed is printed).
+// own thread while the real discovery thread runs, every page's light thread streams a
+// moving effect and the UI thread keeps writing a setting to every open device.
+// Afterwards the visible tabs are exactly those of the plugged devices, and every visible
+// page talks to its device. LUMORA_STORM_SEED=N repeats a run's pauses (the seed is printed).
 
 #include <algorithm>
 #include <atomic>
@@ -16,6 +16,7 @@
 #include "app/device_hub.h"
 #include "devices/device_option_ui.h"
 #include "devices/orvane_usb_device.h"
+#include "sim/headset_model.h"
 #include "tests/app/app_test_support.h"
 
 namespace lumora {
@@ -36,6 +37,25 @@ TEST_F(HotPlugStormTest, TabsMatchThePluggedDevicesAfterAStorm) {
     SimRig& rig = *app.Rig();
     CMainWnd& main = Main();
     DeviceHub& hub = main.Devices();
+
+    // Every page streams a colour cycle from its light thread (position 4 on the keyboard,
+    // 1 on the others), at the fastest speed.
+    ASSERT_TRUE(PumpUntil([&] {
+        for (CDeviceOptionUI* tab : hub.TabsInOrder())
+            if (!tab->GetPage()->WorkerRunning(COrvaneUSBDevice::Worker::Lighting)) return false;
+        return hub.TabsInOrder().size() == 4;
+    }));
+    for (CDeviceOptionUI* tab : hub.TabsInOrder()) {
+        LightInfo cycle;
+        cycle.selectItem = tab->GetPage()->GetKindIndex() == 0 ? 4 : 1;
+        cycle.speed = 4;
+        cycle.light = 4;
+        cycle.fx = 1;
+        tab->GetPage()->SetLightSettings(cycle);
+    }
+    const uint32_t keyboard_frames = rig.Device("keyboard")->Model().FramesStreamed();
+    const uint32_t mouse_frames = rig.Device("mouse")->Model().FramesStreamed();
+    const uint32_t headset_reports = rig.Headset()->LightReports();
 
     // A setting written to every open device, over and over, from the UI thread.
     std::atomic<int> writes{0};
@@ -112,10 +132,15 @@ TEST_F(HotPlugStormTest, TabsMatchThePluggedDevicesAfterAStorm) {
     };
     EXPECT_TRUE(PumpUntil(talking));
 
-    // Everything plugged again comes back.
+    // Everything plugged again comes back, and the lights stream again.
     for (const std::string& name : SimRig::Names()) rig.Plug(name);
     EXPECT_TRUE(PumpUntil([&] { return hub.VisibleTabCount() == 4; }));
     EXPECT_TRUE(PumpUntil(talking));
+    EXPECT_TRUE(PumpUntil([&] {
+        return rig.Device("keyboard")->Model().FramesStreamed() > keyboard_frames &&
+               rig.Device("mouse")->Model().FramesStreamed() > mouse_frames &&
+               rig.Headset()->LightReports() > headset_reports;
+    }));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <chrono>
 #include <cstdlib>
 #include <set>
 
@@ -69,6 +70,31 @@ protected:
         }
         return visible;
     }
+    static constexpr uint8_t kColourCycle = 4;
+    static constexpr uint8_t kStatic = 6;
+    static LightInfo Lighting(uint8_t mode, uint8_t red, uint8_t green, uint8_t blue) {
+        LightInfo s;
+        s.selectItem = mode;
+        s.light = 4;
+        s.speed = 4;
+        s.fx = 1;
+        s.red = red;
+        s.green = green;
+        s.blue = blue;
+        return s;
+    }
+    // The part of a screenshot that the page's light buttons cover.
+    QImage Lights(const QImage& shot, COrvaneUSBDevice& page) {
+        QRect area;
+        for (int i = 0; i < page.LedCount(); ++i) {
+            CDeviceKeyButtonUI* button = page.LightButton(i);
+            QWidget* widget = button ? renderer_->WidgetFor(*button) : nullptr;
+            if (!widget || !widget->isVisible()) continue;
+            area |= QRect(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
+        }
+        const qreal scale = shot.devicePixelRatio();
+        return shot.copy(QRect(area.topLeft() * scale, area.size() * scale));
+    }
     int argc_ = 1;
     char name_[16] = "lumora";
     char* argv_[2] = {name_, nullptr};
@@ -89,8 +115,8 @@ TEST_F(MainWindowQtTest, DemoWindowShowsATabPerDeviceAndTheKeyboardPreview) {
     ASSERT_NE(keyboard, nullptr);
     std::string error;
     ASSERT_TRUE(Main().Devices().Tab(keyboard->TabIndex())->PerformUserAction("click", "", &error)) << error;
-    // The live preview: LED colours reach the key picture through the frame pump.
-    for (int i = 0; i < 170; ++i) keyboard->SetLedColour(i, LedColour{255, 0, 0, 255});
+    // The live preview: the light thread renders static red, the tab timer shows it.
+    keyboard->SetLightSettings(Lighting(kStatic, 255, 0, 0));
     auto* light = dynamic_cast<CDeviceKeyButtonUI*>(keyboard->FindSubControl("light_40"));
     ASSERT_NE(light, nullptr);
     ASSERT_TRUE(PumpUntil([&] { return light->GetKeyColor() == 0x0000FFu && light->GetBrightness() == 255; }));
@@ -125,6 +151,17 @@ TEST_F(MainWindowQtTest, DemoWindowShowsATabPerDeviceAndTheKeyboardPreview) {
     EXPECT_GT(red / n, 80);
     EXPECT_GT(red * 10, 13 * green);  // unlit keys are grey: red and green alike
     EXPECT_GT(red * 10, 13 * blue);
+
+    // The preview follows the effect: a static one stands still, a colour cycle moves.
+    const QImage still = Lights(shot, *keyboard);
+    ASSERT_FALSE(still.isNull());
+    PumpFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(Lights(renderer_->Grab(Main()), *keyboard), still);
+    keyboard->SetLightSettings(Lighting(kColourCycle, 0, 0, 0));
+    PumpFor(std::chrono::milliseconds(100));
+    const QImage moving = Lights(renderer_->Grab(Main()), *keyboard);
+    PumpFor(std::chrono::milliseconds(150));
+    EXPECT_NE(Lights(renderer_->Grab(Main()), *keyboard), moving);
 
     // A real click on the title bar's "next device" arrow reaches the main window's router.
     CControlUI* next = Main().FindControl("device_select_next");

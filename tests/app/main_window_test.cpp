@@ -477,30 +477,55 @@ TEST_F(MainWindowTest, HeadsetIsFoundOnInterfaceThreeWithoutACollection) {
     EXPECT_EQ(Hub().Slots().Connected().size(), 1u);
 }
 
-TEST_F(MainWindowTest, ReadyDeviceStreamsFramesAndItsTimersFollowThePage) {
+// A ready device gets its frames from its page's light thread; the tab timer 1000 only
+// refreshes the preview of the page on screen, and stops when the window hides.
+TEST_F(MainWindowTest, ReadyDeviceStreamsFromItsLightThreadAndThePreviewFollowsThePage) {
     StartWith({"keyboard", "mouse"});
     Scan();
-    const int keyboard = Page("keyboard")->TabIndex();
-    const int mouse = Page("mouse")->TabIndex();
+    COrvaneUSBDevice* keyboard_page = Page("keyboard");
+    COrvaneUSBDevice* mouse_page = Page("mouse");
+    const int keyboard = keyboard_page->TabIndex();
+    const int mouse = mouse_page->TabIndex();
     EXPECT_TRUE(Hub().TabTimerArmed(keyboard, 1001));
-    EXPECT_FALSE(Hub().TabTimerArmed(keyboard, 1000));
     Advance(500ms);
-    EXPECT_TRUE(Hub().TabTimerArmed(keyboard, 1000));
+    EXPECT_TRUE(keyboard_page->WorkerRunning(COrvaneUSBDevice::Worker::Lighting));
+    EXPECT_TRUE(mouse_page->WorkerRunning(COrvaneUSBDevice::Worker::Lighting));
     EXPECT_FALSE(Hub().TabTimerArmed(keyboard, 1005));  // no power panel
     EXPECT_TRUE(Hub().TabTimerArmed(mouse, 1005));
     EXPECT_FALSE(Hub().TabTimerArmed(mouse, 1007));  // wired
     EXPECT_TRUE(Hub().SyncAvailable());
 
-    // The mouse streams its frames; the keyboard only in its host-driven modes.
-    const std::shared_ptr<SimDevice> device = Rig().Device("mouse");
-    const uint32_t seen = device->CommandsSeen();
-    Advance(100ms);
-    EXPECT_GE(device->CommandsSeen() - seen, 10u);  // a frame every 5 ms
+    // Exactly the selected page shows its preview.
+    Hub().ShowDeviceTab(keyboard, true, true);
+    ASSERT_TRUE(Main().IsWindowVisible());
+    EXPECT_TRUE(keyboard_page->PreviewShown());
+    EXPECT_FALSE(mouse_page->PreviewShown());
+    EXPECT_TRUE(Hub().TabTimerArmed(keyboard, 1000));
+    Advance(40ms);
+    EXPECT_TRUE(Hub().TabTimerArmed(keyboard, 1000));
+    EXPECT_FALSE(Hub().TabTimerArmed(mouse, 1000));
+
+    // The mouse's first frame reaches it from the light thread; the keyboard streams
+    // only in its host-driven modes.
+    const FirmwareModel& firmware = Rig().Device("mouse")->Model();
+    const auto deadline = std::chrono::steady_clock::now() + kWait;
+    while (firmware.FramesStreamed() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+    EXPECT_GT(firmware.FramesStreamed(), 0u);
+
+    // Hidden to the tray: no preview, and the timer ends with its next tick.
+    Main().ShowWindow(false);
+    EXPECT_FALSE(keyboard_page->PreviewShown());
+    Advance(40ms);
+    EXPECT_FALSE(Hub().TabTimerArmed(keyboard, 1000));
+    Main().ShowWindow(true);
+    EXPECT_TRUE(Hub().TabTimerArmed(keyboard, 1000));
 
     ASSERT_TRUE(Rig().Unplug("keyboard"));
     Scan();
-    Advance(10ms);
+    Advance(40ms);
     EXPECT_FALSE(Hub().TabTimerArmed(keyboard, 1000));
+    EXPECT_FALSE(keyboard_page->PreviewShown());
     EXPECT_FALSE(Hub().SyncAvailable());
 }
 

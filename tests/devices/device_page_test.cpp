@@ -183,7 +183,9 @@ TEST_F(DevicePageTest, SelectFunctionPageTable) {
     EXPECT_EQ(f->GetCurSel(), 1);
 }
 
-class RefreshLightsTest : public DevicePageTest {
+// Frames go to the device from the light thread's pass (run here on the test thread);
+// the tab timer's RefreshLights only keeps the preview.
+class LightFramesTest : public DevicePageTest {
 protected:
     void SetUp() override {
         DevicePageTest::SetUp();
@@ -201,13 +203,14 @@ protected:
     void Paint(LedColour colour) {
         for (int i = 0; i < pad_->LedCount(); ++i) pad_->SetLedColour(i, colour);
     }
+    Clock::TimePoint Step() { return pad_->Streamer().Step(clock_->Now()); }
     COrvaneMousePadDevice* pad_ = nullptr;
 };
 
-TEST_F(RefreshLightsTest, FrameReachesTheDeviceAndThePreview) {
+TEST_F(LightFramesTest, FrameReachesTheDeviceAndThePreview) {
     Paint({200, 100, 10, 255});
     pad_->SetLedColour(14, {255, 255, 255, 128});
-    pad_->RefreshLights();
+    Step();
     ASSERT_EQ(Frames(), 1u);
     const auto frame = DeviceFrame();
     EXPECT_EQ(frame[0], 200 * 255 / 256);
@@ -215,6 +218,8 @@ TEST_F(RefreshLightsTest, FrameReachesTheDeviceAndThePreview) {
     EXPECT_EQ(frame[2], 10 * 255 / 256);
     EXPECT_EQ(frame[42], 127);
     EXPECT_EQ(frame[44], 127);
+    pad_->RefreshLights();
+    EXPECT_EQ(Frames(), 1u) << "the preview sends nothing";
     CDeviceKeyButtonUI* light = pad_->LightButton(0);
     ASSERT_TRUE(light);
     EXPECT_EQ(light->GetKeyColor(), 200u | 10u << 8 | 100u << 16);  // red | blue << 8 | green << 16
@@ -222,46 +227,82 @@ TEST_F(RefreshLightsTest, FrameReachesTheDeviceAndThePreview) {
     EXPECT_EQ(pad_->LightButton(14)->GetBrightness(), 128);
 }
 
-TEST_F(RefreshLightsTest, LightingControlClearedSendsNothingAndKeepsThePreview) {
+// The same frame goes again at most four times a second; a new one at once.
+TEST_F(LightFramesTest, AnUnchangedFrameIsRepeatedAtMostFourTimesASecond) {
     Paint({1, 2, 3, 255});
-    pad_->RefreshLights();
+    Step();
+    Step();
+    clock_->Advance(249ms);
+    Step();
+    EXPECT_EQ(Frames(), 1u);
+    clock_->Advance(1ms);
+    Step();
+    EXPECT_EQ(Frames(), 2u);
+    Paint({4, 5, 6, 255});
+    Step();
+    EXPECT_EQ(Frames(), 3u);
+    // A device reopened may show nothing: the frame goes again at once.
+    pad_->CommandTransport().Close();
+    EXPECT_EQ(Step(), Clock::TimePoint::max()) << "closed: the thread sleeps";
+    ASSERT_TRUE(pad_->CommandTransport().Open(SimPath("mousepad", "1004"), false));
+    pad_->CommandTransport().SetTransportMode(1);
+    Step();
+    EXPECT_EQ(Frames(), 4u);
+}
+
+TEST_F(LightFramesTest, LightingControlClearedSendsNothingAndKeepsThePreview) {
+    Paint({1, 2, 3, 255});
+    Step();
     ASSERT_EQ(Frames(), 1u);
     pad_->SetLightingControl(0);
     Paint({90, 80, 70, 255});
     const uint32_t colour = pad_->LightButton(3)->GetKeyColor();
+    EXPECT_EQ(Step(), Clock::TimePoint::max());
     pad_->RefreshLights();
     EXPECT_EQ(Frames(), 1u);
     EXPECT_EQ(DeviceFrame()[0], 0);  // still the first frame (1 * 255 / 256)
     EXPECT_EQ(pad_->LightButton(3)->GetKeyColor(), colour);
+    // Taken back, the device gets the frame again, changed or not.
     pad_->SetLightingControl(1);
-    pad_->RefreshLights();
+    Step();
     EXPECT_EQ(Frames(), 2u);
+    pad_->SetLightingControl(0);
+    pad_->SetLightingControl(1);
+    Step();
+    EXPECT_EQ(Frames(), 3u);
 }
 
-TEST_F(RefreshLightsTest, WirelessUpdatesOnlyThePreview) {
+TEST_F(LightFramesTest, WirelessOrSyncedSendsNothing) {
     pad_->CommandTransport().SetTransportMode(DeviceTransport::kModeWireless);
     Paint({10, 20, 30, 255});
-    pad_->RefreshLights();
+    EXPECT_EQ(Step(), Clock::TimePoint::max());
     EXPECT_EQ(Frames(), 0u);
+    pad_->RefreshLights();
     EXPECT_EQ(pad_->LightButton(5)->GetKeyColor(), 10u | 30u << 8 | 20u << 16);
+    pad_->CommandTransport().SetTransportMode(1);
+    pad_->CommandTransport().SetSynced(true);
+    EXPECT_EQ(Step(), Clock::TimePoint::max());
+    EXPECT_EQ(Frames(), 0u);
+    pad_->CommandTransport().SetSynced(false);
+    Step();
+    EXPECT_EQ(Frames(), 1u);
 }
 
-// A failed frame rests the device for 200 ms of the loop's clock: the UI thread does not
-// sleep, it skips the frames of that time and keeps the preview going.
-TEST_F(RefreshLightsTest, FailedFrameSkipsTheNext200Milliseconds) {
+// A failed frame rests the device for 200 ms of the page's clock, then the frame goes again.
+TEST_F(LightFramesTest, FailedFrameRestsTheDevice200Milliseconds) {
     SimFault fault;
     fault.kind = SimFault::Kind::StatusFF;
     ASSERT_TRUE(Rig().InjectFault("mousepad", fault));
     Paint({50, 50, 50, 255});
-    pad_->RefreshLights();
+    EXPECT_EQ(Step(), clock_->Now() + 200ms) << "woken again when the rest is over";
     const uint32_t after_failure = Frames();
+    EXPECT_EQ(pad_->Streamer().FramesFailed(), 1u);
     Paint({60, 61, 62, 255});
     clock_->Advance(199ms);
-    pad_->RefreshLights();
+    Step();
     EXPECT_EQ(Frames(), after_failure);
-    EXPECT_EQ(pad_->LightButton(0)->GetKeyColor(), 60u | 62u << 8 | 61u << 16);
     clock_->Advance(1ms);
-    pad_->RefreshLights();
+    Step();
     EXPECT_EQ(Frames(), after_failure + 1);
     EXPECT_EQ(DeviceFrame()[2], 62 * 255 / 256);
 }

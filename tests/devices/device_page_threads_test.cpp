@@ -11,6 +11,8 @@
 #include <set>
 
 #include "device_page_test_support.h"
+#include "devices/base_effects.h"
+#include "devices/device_light_effects.h"
 #include "devices/orvane_keyboard_device.h"
 #include "devices/orvane_mouse_pad_device.h"
 #include "tests/platform/log_lines.h"
@@ -19,17 +21,33 @@
 namespace lumora::test {
 namespace {
 
+// An effect table that counts its turns: a colour cycle on every tick.
+class CountingEffects : public DeviceLightEffects {
+public:
+    int Threshold(uint8_t, const EffectContext&) const override { return 1; }
+    void Turn(uint8_t, EffectContext& c) const override {
+        BaseEffects::ColourCycle(c);
+        ++turns;
+    }
+    Clock::TimePoint NextChange(uint8_t, const EffectContext&, Clock::TimePoint next_turn) const override {
+        return next_turn;
+    }
+    mutable std::atomic<int> turns{0};
+};
+
 // A page with a reaction to device events and an effect for its lighting thread, as the
 // device classes give them.
 template <typename Page>
 class Reactive : public Page {
 public:
+    Reactive() { this->Engine().SetEffects(&effects); }
     // This class's hooks run on the workers: stop them before this part goes.
     ~Reactive() override { this->StopWorkers(); }
 
     std::atomic<int> events{0};
     std::atomic<uint16_t> last_usage{0};
-    std::atomic<int> renders{0};
+    CountingEffects effects;
+    int Turns() const { return effects.turns.load(); }
     // kind << 16 | usage of every event, in order
     std::vector<uint32_t> Seen() {
         std::lock_guard lock(mutex_);
@@ -45,10 +63,6 @@ protected:
         last_usage = usage;
         ++events;
         this->ArmTabTimer(COrvaneUSBDevice::kTimerReload, 500);
-    }
-    void RenderCurrentEffect() override {
-        this->RenderColourCycle();
-        ++renders;
     }
 
 private:
@@ -171,7 +185,7 @@ TEST_F(DeviceWorkersTest, LightingThreadAndUiThreadShareTheColours) {
     fast.light = 4;
     pad_->SetLightSettings(fast);
     ASSERT_TRUE(pad_->StartWorker(COrvaneUSBDevice::Worker::Lighting));
-    for (int i = 0; pad_->renders.load() < 20 && i < 200000; ++i) {
+    for (int i = 0; pad_->Turns() < 20 && i < 200000; ++i) {
         pad_->RefreshLights();
         fast.light = static_cast<uint8_t>(i % 5);
         pad_->SetLightSettings(fast);
@@ -179,7 +193,7 @@ TEST_F(DeviceWorkersTest, LightingThreadAndUiThreadShareTheColours) {
         pad_->SetLedColour(i % 15, {1, 2, 3, 4});
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
-    EXPECT_GE(pad_->renders.load(), 20);
+    EXPECT_GE(pad_->Turns(), 20);
     // Restarting replaces the running thread.
     ASSERT_TRUE(pad_->StartWorker(COrvaneUSBDevice::Worker::Lighting));
     EXPECT_TRUE(pad_->WorkerRunning(COrvaneUSBDevice::Worker::Lighting));
@@ -191,12 +205,12 @@ TEST_F(DeviceWorkersTest, LightingThreadAndUiThreadShareTheColours) {
 // The lighting thread idles while the transport is closed or synced.
 TEST_F(DeviceWorkersTest, LightingThreadIdlesWhileClosedOrSynced) {
     ASSERT_TRUE(pad_->StartWorker(COrvaneUSBDevice::Worker::Lighting));
-    ASSERT_TRUE(pad_->CommandTransport().Open(SimPath("mousepad", "1004"), false));
     pad_->CommandTransport().SetSynced(true);
+    ASSERT_TRUE(pad_->CommandTransport().Open(SimPath("mousepad", "1004"), false));
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    EXPECT_EQ(pad_->renders.load(), 0);
+    EXPECT_EQ(pad_->Turns(), 0);
     pad_->CommandTransport().SetSynced(false);
-    ASSERT_TRUE(WaitFor([&] { return pad_->renders.load() > 0; }));
+    ASSERT_TRUE(WaitFor([&] { return pad_->Turns() > 0; }));
     pad_->CommandTransport().Close();
     pad_->StopWorkers();
 }
@@ -207,7 +221,7 @@ TEST_F(DeviceWorkersTest, DestroyingAPageStopsItsWorkers) {
     ASSERT_TRUE(pad_->CommandTransport().Open(SimPath("mousepad", "1004"), false));
     ASSERT_TRUE(pad_->StartWorker(COrvaneUSBDevice::Worker::Event));
     ASSERT_TRUE(pad_->StartWorker(COrvaneUSBDevice::Worker::Lighting));
-    ASSERT_TRUE(WaitFor([&] { return pad_->renders.load() > 0; }));
+    ASSERT_TRUE(WaitFor([&] { return pad_->Turns() > 0; }));
     auto page = Find("pages")->Detach(pad_);
     page.reset();
     pad_ = nullptr;

@@ -318,12 +318,15 @@ TEST_F(Sections, LightEffectsComeFromTheLightFileOfTheSelectedMode) {
     std::filesystem::create_directories(cfg);
     TempFolder::Write(cfg / "zelko_light.config", R"({"LightInfo":[
         [{"LightName":"k0","Guid":"kb-a"}],
-        [{"LightName":"m0","Guid":"ms-a"},{"LightName":"m1","Guid":"ms-b"},{"LightName":"bad","Guid":"../escape"}]]})");
+        [{"LightName":"m0","Guid":"ms-a"},{"LightName":"m1","Guid":"ms-b"},{"LightName":"bad","Guid":"../escape"},
+         {"LightName":"mixed","Guid":"ms-c"},{"LightName":"object","Guid":"ms-d"},{"LightName":"no name","Guid":7}]]})");
     TempFolder::Write(cfg / "ms-b.light", R"({"LEDEffectList":[
         {"LEDREGMode":2,"LEDBrightness":3,"LEDSpeed":1,"LEDDirection":1,"LEDMultiColor":0,"red":5,"green":6,"blue":7,
          "Time":1500,"Cyle":2},
         {"LEDREGMode":4}]})");
     TempFolder::Write(dir_ / "escape.light", R"({"LEDEffectList":[{"LEDREGMode":1}]})");
+    TempFolder::Write(cfg / "ms-c.light", R"({"LEDEffectList":[{"LEDREGMode":1},"x"]})");
+    TempFolder::Write(cfg / "ms-d.light", R"({"LEDEffectList":{"LEDREGMode":1}})");
     Load(R"({"LightInfo":{"SelectItem":11}})");
     data_.SetKindIndex(1);
     data_.SetBuiltinLightCount(10);
@@ -342,8 +345,10 @@ TEST_F(Sections, LightEffectsComeFromTheLightFileOfTheSelectedMode) {
         int selectItem;
         std::size_t steps;
     };
-    for (Case c : {Case{10, 0} /* ms-a.light missing */, Case{12, 0} /* path refused */, Case{13, 0},
-                   Case{9, 0} /* built-in mode */, Case{11, 2}}) {
+    for (Case c : {Case{10, 0} /* ms-a.light missing */, Case{12, 0} /* path refused */,
+                   Case{13, 0} /* a step that is no object */, Case{14, 0} /* no list */,
+                   Case{15, 0} /* a Guid that is no string */, Case{16, 0}, Case{9, 0} /* built-in mode */,
+                   Case{11, 2}}) {
         SCOPED_TRACE(c.selectItem);
         LightInfo info;
         info.selectItem = static_cast<std::uint8_t>(c.selectItem);

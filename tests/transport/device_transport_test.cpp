@@ -152,6 +152,10 @@ TEST_F(TransportTest, PagedWritesLandAtTheirOffsets) {
     // An offset that would not fit the 16-bit field is refused before anything is sent.
     device_->ClearRecording();
     EXPECT_EQ(t.WriteLightData(light.data(), light.size(), 200, 512), 0);
+    // Group 128 would wrap onto group 0; a layout running past 0xFFFF would wrap its tail.
+    EXPECT_EQ(t.WriteLightData(light.data(), light.size(), 128, 512), 0);
+    const std::vector<uint8_t> two_layouts(1024, 1);
+    EXPECT_EQ(t.WriteLightData(two_layouts.data(), two_layouts.size(), 127, 512), 0);
     EXPECT_EQ(t.WriteSettings(settings.data(), settings.size(), 0xFFC0), 0);
     uint8_t big[64];
     EXPECT_EQ(t.ReadStatus(big, 57, 0), 0);

@@ -1,0 +1,36 @@
+#pragma once
+// A device kind's table of light effects: which effect each mode position runs, how
+// many counted ticks lie between two of its turns at a speed, what it sets up when the
+// mode begins and when its lights change next. Positions without an effect of their own
+// play the effect list. The tables hold no state; the light engine calls them under its
+// lock on the light thread.
+
+#include <cstdint>
+
+#include "devices/effect_state.h"
+#include "devices/per_light_effects.h"
+
+namespace lumora {
+
+class DeviceLightEffects {
+public:
+    virtual ~DeviceLightEffects() = default;
+
+    // Counted ticks between two turns (0 and 1: every tick).
+    virtual int Threshold(uint8_t mode, const EffectContext& c) const = 0;
+    // The mode's set-up after the effect state was reset.
+    virtual void Enter(uint8_t /*mode*/, EffectContext& /*c*/) const {}
+    virtual void Turn(uint8_t mode, EffectContext& c) const = 0;
+    // When the mode's lights change next, given the time of its next turn; max() while
+    // they stand still (the light thread then sleeps until something changes).
+    virtual Clock::TimePoint NextChange(uint8_t mode, const EffectContext& c, Clock::TimePoint next_turn) const = 0;
+    // Per-light records run after every tick (keyboard and headset).
+    virtual bool HasPerLightEffects() const { return false; }
+    virtual PerLightEffects::Threshold PerLightThreshold() const { return nullptr; }
+    // A device event that sets the mode off (the mouse's 0x403); false when the mode ignores it.
+    virtual bool Trigger(uint8_t /*mode*/, EffectState& /*s*/, size_t /*lights*/) const { return false; }
+    // Audio levels reach only a mode that listens; false otherwise.
+    virtual bool AudioLevel(uint8_t /*mode*/, EffectState& /*s*/, int /*level*/) const { return false; }
+};
+
+}  // namespace lumora

@@ -1,0 +1,41 @@
+#pragma once
+// Decides when a page's light frame goes to the device: a frame that differs from the
+// last one sent goes at once; the same frame again at most every kResend (the device
+// keeps what it has, so repeats only refresh it); after a failed send the device rests
+// for kPause and the frame waits. Used by the light thread only.
+
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "platform/clock.h"
+
+namespace lumora {
+
+class FramePacer {
+public:
+    static constexpr std::chrono::milliseconds kResend{250};
+    static constexpr std::chrono::milliseconds kPause{200};
+    static constexpr size_t kMaxFrame = 512;
+
+    // Whether `frame` should go out at `now`.
+    bool Due(std::span<const uint8_t> frame, Clock::TimePoint now) const;
+    // What happened to a frame that was sent.
+    void Sent(std::span<const uint8_t> frame, bool ok, Clock::TimePoint now);
+    // When a frame held back by a failure may go (max() when none waits).
+    Clock::TimePoint RetryAt() const { return waiting_ ? paused_until_ : Clock::TimePoint::max(); }
+    // The device may have lost what it showed (reopened, control taken back): the next frame goes.
+    void Forget();
+
+private:
+    std::array<uint8_t, kMaxFrame> last_{};
+    size_t length_ = 0;
+    bool valid_ = false;
+    bool waiting_ = false;
+    Clock::TimePoint sent_at_{};
+    Clock::TimePoint paused_until_{};
+};
+
+}  // namespace lumora

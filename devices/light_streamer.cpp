@@ -1,0 +1,35 @@
+#include "devices/light_streamer.h"
+
+#include <algorithm>
+
+#include "platform/stop_event.h"
+
+namespace lumora {
+
+Clock::TimePoint LightStreamer::Step(Clock::TimePoint now) {
+    if (forget_.exchange(false)) pacer_.Forget();
+    if (!device_.Renders()) return Clock::TimePoint::max();
+    const bool sends = device_.SendsFrames();
+    if (!sends && !device_.PreviewShown()) return Clock::TimePoint::max();
+    Clock::TimePoint next = engine_.Advance(now);
+    if (!sends) return next;
+    const size_t length = device_.EncodeFrame(engine_.Frame(), buffer_, sizeof buffer_);
+    if (length == 0) return next;
+    const std::span<const uint8_t> frame(buffer_, length);
+    if (pacer_.Due(frame, now)) {
+        const bool ok = device_.SendFrame(buffer_, length);
+        pacer_.Sent(frame, ok, now);
+        (ok ? sent_ : failed_).fetch_add(1, std::memory_order_relaxed);
+    }
+    return std::min(next, pacer_.RetryAt());
+}
+
+void LightStreamer::Sleep(const StopEvent& stop, const Clock& clock, Clock::TimePoint deadline) {
+    if (deadline == Clock::TimePoint::max()) {
+        wake_.Wait(stop, std::chrono::nanoseconds::max());
+        return;
+    }
+    wake_.Wait(stop, deadline - clock.Now());
+}
+
+}  // namespace lumora

@@ -1,0 +1,220 @@
+// The pages' lighting against real files and emulated devices: the light lists a page
+// loads, the profile lighting it applies, the headset's ear-cup reports and the mouse's
+// reactive event.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "device_page_test_support.h"
+#include "devices/orvane_hs6533_device.h"
+#include "devices/orvane_keyboard_device.h"
+#include "devices/orvane_mouse_device.h"
+#include "devices/orvane_mouse_pad_device.h"
+#include "hid/hid_trace.h"
+#include "profiles/json_file.h"
+#include "sim/headset_model.h"
+#include "ui/device_key_button_ui.h"
+
+namespace lumora::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+void WriteFile(const std::filesystem::path& path, const std::string& text) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+}
+
+class DeviceLightingTest : public DevicePageTest {
+protected:
+    // The page's profile: the shipped default entry with the given light settings.
+    template <typename Page>
+    void LoadProfile(Page* page, const std::string& light_info, const std::string& light_list = "null") {
+        const auto path = page->UserDataFolder() / "p.Json";
+        WriteFile(path, R"({"Device":[{"LightInfo":)" + light_info + R"(,"LightList":)" + light_list + "}]}");
+        page->Profile().SetProfilePath(path);
+        page->Profile().LoadEntry(path);
+    }
+};
+
+TEST_F(DeviceLightingTest, EveryPageLoadsTheListsOfItsKind) {
+    struct Case {
+        PageRow row;
+        size_t modes;
+        const char* macro_list;
+        const char* light_file;
+    };
+    for (const Case& c : {Case{kKeyboardRow, 31, "macro.config", "kb file"}, Case{kMouseRow, 10, "macro.config", "ms file"},
+                          Case{kPadRow, 9, "zelko_macro.config", "pad file"},
+                          Case{kHeadsetRow, 9, "zelko_macro.config", "hs file"}}) {
+        SCOPED_TRACE(c.row.kind_name);
+        COrvaneUSBDevice* page = AddPage(c.row);
+        ASSERT_TRUE(page);
+        const auto folder = page->UserDataFolder();
+        WriteFile(folder / c.macro_list, R"({"MacroInfo":[{"MacroName":"Reload"}]})");
+        WriteFile(folder / "zelko_light.config",
+                  R"({"LightInfo":[[{"LightName":"kb file"}],[{"LightName":"ms file"}],[{"LightName":"pad file"}],
+                                   [{"LightName":"hs file"}]]})");
+        page->LoadLightFiles();
+        EXPECT_EQ(page->LightLists().Modes().Size(), c.modes);
+        EXPECT_EQ(page->LightLists().MacroNames(), std::vector<std::string>{"Reload"});
+        ASSERT_EQ(page->LightLists().LightFileNames().size(), 1u);
+        EXPECT_EQ(page->LightLists().LightFileNames()[0], c.light_file);
+    }
+}
+
+// The mouse's light-file positions follow its ten built-in modes: position 10 + j plays
+// light file j, found beside the light configuration in the profile folder.
+TEST_F(DeviceLightingTest, TheMouseAppliesTheLightFileOfItsPosition) {
+    auto* mouse = AddPage<COrvaneMouseDevice>(kMouseRow);
+    ASSERT_TRUE(mouse);
+    const auto folder = mouse->UserDataFolder();
+    WriteFile(folder / "zelko_light.config",
+              R"({"LightInfo":[[],[{"LightName":"Sunset","Guid":"sunset"},{"LightName":"Bad","Guid":"../x"}]]})");
+    WriteFile(folder / "sunset.light", R"({"LEDEffectList":[{"LEDREGMode":1,"LEDBrightness":2,"red":9,"green":8,"blue":7,"Time":500}]})");
+    mouse->LoadLightFiles();
+    LoadProfile(mouse, R"({"SelectItem":10,"Light":4,"Speed":4})");
+    EXPECT_EQ(mouse->ApplyProfileLighting(), 1);
+    mouse->Engine().Advance(clock_->Now());
+    EXPECT_EQ(mouse->Engine().Frame().At(3), (LedColour{9, 8, 7, 135}));
+    EXPECT_EQ(mouse->GetLightSettings().selectItem, 10);
+
+    // A file name that is not a plain name is not followed: no steps, dark.
+    LoadProfile(mouse, R"({"SelectItem":11,"Light":4})");
+    mouse->ApplyProfileLighting();
+    mouse->Engine().Advance(clock_->Now());
+    EXPECT_EQ(mouse->Engine().Frame().At(3), LedColour{});
+}
+
+TEST_F(DeviceLightingTest, PerLightRecordsComeFromTheProfile) {
+    auto* headset = AddPage<COrvaneHS6533Device>(kHeadsetRow);
+    ASSERT_TRUE(headset);
+    headset->LoadLightFiles();
+    // A list longer than the lights is cut to them; wrong types read as missing.
+    std::string list = R"([null,{"LEDREGMode":1,"LEDBrightness":4,"red":1,"green":2,"blue":3},"x")";
+    for (int i = 0; i < 20; ++i) list += R"(,{"LEDREGMode":4})";
+    LoadProfile(headset, R"({"SelectItem":3,"Light":4,"Red":50,"Green":60,"Blue":70})", list + "]");
+    headset->ApplyProfileLighting();
+    ASSERT_EQ(headset->ZoneRecords().size(), 13u);
+    headset->Engine().Advance(clock_->Now());
+    const LightFrame frame = headset->Engine().Frame();
+    EXPECT_EQ(frame.At(0), (LedColour{50, 60, 70, 255}));
+    EXPECT_EQ(frame.At(1), (LedColour{1, 2, 3, 255}));
+    EXPECT_EQ(frame.At(2), (LedColour{50, 60, 70, 255}));
+    EXPECT_EQ(frame.At(12), LedColour{});
+}
+
+TEST_F(DeviceLightingTest, KeyboardCustomColoursAndTheMusicMode) {
+    auto* keyboard = AddPage<COrvaneKeyboardDevice>(kKeyboardRow);
+    ASSERT_TRUE(keyboard);
+    LoadProfile(keyboard, R"({"SelectItem":20,"Light":3,"CustomGroup":1})");
+    const auto path = keyboard->Profile().GetProfilePath();
+    // Group 1 paints light 5.
+    Json::Value doc = CJsonFile::ReadJson(path);
+    Json::Value& light5 = doc["Device"][0]["CustomLightMode"]["LightColorInfo"][1][5];
+    light5["Red"] = 11;
+    light5["Green"] = 22;
+    light5["Blue"] = 33;
+    light5["Alpha"] = 255;
+    ASSERT_TRUE(CJsonFile::WriteJson(path, doc));
+    keyboard->Profile().LoadEntry(path);
+    keyboard->ApplyProfileLighting();
+    keyboard->Engine().Advance(clock_->Now());
+    EXPECT_EQ(keyboard->Engine().Frame().At(5), (LedColour{11, 22, 33, 195}));
+
+    // Music: audio levels start ripples only with the ripple style of the audio lighting.
+    LoadProfile(keyboard, R"({"SelectItem":29,"Light":4})");
+    keyboard->ApplyProfileLighting();
+    keyboard->Engine().Advance(clock_->Now());
+    std::array<int32_t, 25> loud;
+    loud.fill(2000);
+    keyboard->OnAudioSpectrum(reinterpret_cast<const uint8_t*>(loud.data()), 500);
+    keyboard->OnAudioSpectrum(reinterpret_cast<const uint8_t*>(loud.data()), 500);
+    keyboard->OnAudioSpectrum(reinterpret_cast<const uint8_t*>(loud.data()), 500);
+    keyboard->Engine().Advance(clock_->Now());
+    EXPECT_EQ(keyboard->Engine().Frame().At(51).brightness, 0);
+    AudioLightInfo audio;
+    audio.audioMode = 2;
+    keyboard->SetAudioLightSettings(audio);
+    for (int i = 0; i < 3; ++i) keyboard->OnAudioSpectrum(reinterpret_cast<const uint8_t*>(loud.data()), 500);
+    keyboard->Engine().Advance(clock_->Now());
+    EXPECT_EQ(keyboard->Engine().Frame().At(51).brightness, 255) << "three loud levels of 25 pass 71";
+}
+
+// The ear cups get the frame from the light thread as twelve output reports, traced as writes.
+TEST_F(DeviceLightingTest, HeadsetFramesReachTheEarCups) {
+    Rig();
+    auto* headset = AddPage<COrvaneHS6533Device>(kHeadsetRow);
+    ASSERT_TRUE(headset);
+    const std::string path = "sim:headset#vid_0c76&pid_1630&mi_03";
+    ASSERT_TRUE(headset->CommandTransport().Open(path, false));
+    headset->CommandTransport().SetTransportMode(1);
+    const std::string trace = (dir_ / "trace.txt").string();
+    HidTrace::Configure(trace);
+    LightInfo red;
+    red.selectItem = 3;  // static
+    red.light = 3;
+    red.red = 255;
+    red.blue = 100;
+    headset->SetLightSettings(red);
+    headset->Streamer().Step(clock_->Now());
+    HidTrace::Configure("");
+    ASSERT_TRUE(WaitFor([&] { return Rig().Headset()->LightReports() >= 12; }));
+    EXPECT_EQ(Rig().Headset()->RefusedLightReports(), 0u);
+    for (uint8_t group : {0x22, 0x44}) {
+        const auto cups = Rig().Headset()->EarCupColours(group);
+        // 255 and 100 at alpha 195.
+        EXPECT_EQ(cups[0], (HeadsetModel::Rgb{194, 0, 76}));
+        EXPECT_EQ(cups[12], (HeadsetModel::Rgb{194, 0, 76}));
+    }
+    std::ifstream in(trace);
+    int writes = 0;
+    for (std::string line; std::getline(in, line);)
+        if (line.find(path + " W ff ") != std::string::npos) ++writes;
+    EXPECT_EQ(writes, 12);
+
+    // Reports the headset's output collection does not declare are refused before they go.
+    const uint8_t wrong_id[17] = {0xFE};
+    EXPECT_FALSE(headset->CommandTransport().Primary().SetOutputReport(wrong_id, sizeof wrong_id, 100));
+    const uint8_t too_long[18] = {0xFF, 0x22, 0xAA};
+    EXPECT_FALSE(headset->CommandTransport().Primary().SetOutputReport(too_long, sizeof too_long, 100));
+    // Without lighting control nothing is sent.
+    headset->SetLightingControl(0);
+    red.green = 1;
+    headset->SetLightSettings(red);
+    headset->Streamer().Step(clock_->Now());
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(Rig().Headset()->LightReports(), 12u);
+}
+
+// The mouse's event 0x403 lights every light again in the reactive fade.
+TEST_F(DeviceLightingTest, MouseEventSetsOffTheReactiveFade) {
+    Rig();
+    auto* mouse = AddPage<COrvaneMouseDevice>(kMouseRow);
+    ASSERT_TRUE(mouse);
+    LightInfo fade;
+    fade.selectItem = 6;
+    fade.light = 4;
+    fade.speed = 4;
+    mouse->SetLightSettings(fade);
+    // Through its first fade to dark.
+    Clock::TimePoint next = mouse->Engine().Advance(clock_->Now());
+    for (int i = 0; next != Clock::TimePoint::max() && i < 100; ++i) {
+        clock_->SetNow(next);
+        next = mouse->Engine().Advance(next);
+    }
+    ASSERT_EQ(next, Clock::TimePoint::max());
+    EXPECT_EQ(mouse->Engine().Frame().At(0), LedColour{});
+    ASSERT_TRUE(mouse->EventTransport().Open(SimPath("mouse", "221c", 3), false));
+    ASSERT_TRUE(mouse->StartWorker(COrvaneUSBDevice::Worker::Event));
+    ASSERT_TRUE(Rig().InjectEvent("mouse", COrvaneMouseDevice::kEventClick));
+    ASSERT_TRUE(WaitFor([&] {
+        mouse->Engine().Advance(clock_->Now());
+        return mouse->Engine().Frame().At(0).brightness == 255;
+    }));
+    mouse->StopWorker(COrvaneUSBDevice::Worker::Event);
+}
+
+}  // namespace
+}  // namespace lumora::test
