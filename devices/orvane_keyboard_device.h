@@ -139,6 +139,7 @@ public:
     std::vector<RgbaColor>& CustomColours() { return custom_colours_; }
     // The device's code of each light mode position; empty until a mode list is loaded.
     void SetModeCodes(std::vector<int> codes) { mode_codes_ = std::move(codes); }
+    const std::vector<int>& ModeCodes() const { return mode_codes_; }
 
 protected:
     void OnDeviceEvent(uint16_t kind, uint16_t usage) override;

@@ -121,6 +121,7 @@ public:
     const SystemWords& System() const { return system_; }
     bool MacrosOnDevice() const { return macros_on_device_; }
     void SetModeCodes(std::vector<int> codes) { mode_codes_ = std::move(codes); }
+    const std::vector<int>& ModeCodes() const { return mode_codes_; }
 
 protected:
     void OnDeviceEvent(uint16_t kind, uint16_t usage) override;

@@ -38,21 +38,27 @@ TEST_F(HotPlugStormTest, TabsMatchThePluggedDevicesAfterAStorm) {
     CMainWnd& main = Main();
     DeviceHub& hub = main.Devices();
 
-    // Every page streams a colour cycle from its light thread (position 4 on the keyboard,
-    // 1 on the others), at the fastest speed.
-    ASSERT_TRUE(PumpUntil([&] {
-        for (CDeviceOptionUI* tab : hub.TabsInOrder())
-            if (!tab->GetPage()->WorkerRunning(COrvaneUSBDevice::Worker::Lighting)) return false;
-        return hub.TabsInOrder().size() == 4;
-    }));
-    for (CDeviceOptionUI* tab : hub.TabsInOrder()) {
-        LightInfo cycle;
-        cycle.selectItem = tab->GetPage()->GetKindIndex() == 0 ? 4 : 1;
-        cycle.speed = 4;
-        cycle.light = 4;
-        cycle.fx = 1;
-        tab->GetPage()->SetLightSettings(cycle);
-    }
+    // Every page streams a moving effect from its light thread at the fastest speed: the
+    // keyboard its host-driven position 30, the others their colour cycle (position 1).
+    // Once connected: a connecting keyboard takes its mode from its own record.
+    auto stream_everywhere = [&] {
+        if (!PumpUntil([&] {
+                for (CDeviceOptionUI* tab : hub.TabsInOrder())
+                    if (!tab->GetPage()->WorkerRunning(COrvaneUSBDevice::Worker::Lighting)) return false;
+                return hub.TabsInOrder().size() == 4;
+            }))
+            return false;
+        for (CDeviceOptionUI* tab : hub.TabsInOrder()) {
+            LightInfo cycle;
+            cycle.selectItem = tab->GetPage()->GetKindIndex() == 0 ? 30 : 1;
+            cycle.speed = 4;
+            cycle.light = 4;
+            cycle.fx = 1;
+            tab->GetPage()->SetLightSettings(cycle);
+        }
+        return true;
+    };
+    ASSERT_TRUE(stream_everywhere());
     const uint32_t keyboard_frames = rig.Device("keyboard")->Model().FramesStreamed();
     const uint32_t mouse_frames = rig.Device("mouse")->Model().FramesStreamed();
     const uint32_t headset_reports = rig.Headset()->LightReports();
@@ -136,6 +142,7 @@ TEST_F(HotPlugStormTest, TabsMatchThePluggedDevicesAfterAStorm) {
     for (const std::string& name : SimRig::Names()) rig.Plug(name);
     EXPECT_TRUE(PumpUntil([&] { return hub.VisibleTabCount() == 4; }));
     EXPECT_TRUE(PumpUntil(talking));
+    EXPECT_TRUE(stream_everywhere());
     EXPECT_TRUE(PumpUntil([&] {
         return rig.Device("keyboard")->Model().FramesStreamed() > keyboard_frames &&
                rig.Device("mouse")->Model().FramesStreamed() > mouse_frames &&

@@ -115,7 +115,9 @@ TEST_F(MainWindowQtTest, DemoWindowShowsATabPerDeviceAndTheKeyboardPreview) {
     ASSERT_NE(keyboard, nullptr);
     std::string error;
     ASSERT_TRUE(Main().Devices().Tab(keyboard->TabIndex())->PerformUserAction("click", "", &error)) << error;
-    // The live preview: the light thread renders static red, the tab timer shows it.
+    // The live preview: the light thread renders static red, the tab timer shows it. The
+    // page has connected first, so the keyboard's own record does not replace the effect.
+    ASSERT_TRUE(PumpUntil([&] { return keyboard->WorkerRunning(COrvaneUSBDevice::Worker::Lighting); }));
     keyboard->SetLightSettings(Lighting(kStatic, 255, 0, 0));
     auto* light = dynamic_cast<CDeviceKeyButtonUI*>(keyboard->FindSubControl("light_40"));
     ASSERT_NE(light, nullptr);

@@ -64,6 +64,21 @@ TEST_F(DeviceLightingTest, EveryPageLoadsTheListsOfItsKind) {
     }
 }
 
+// Keyboard and mouse take their settings records' mode codes from the mode list they load.
+TEST_F(DeviceLightingTest, KeyboardAndMouseTakeTheirModeCodesFromTheModeList) {
+    auto* keyboard = AddPage<COrvaneKeyboardDevice>(kKeyboardRow);
+    auto* mouse = AddPage<COrvaneMouseDevice>(kMouseRow);
+    ASSERT_TRUE(keyboard && mouse);
+    EXPECT_TRUE(keyboard->ModeCodes().empty());
+    keyboard->LoadLightFiles();
+    mouse->LoadLightFiles();
+    std::vector<int> positions(31);
+    for (int i = 0; i < 31; ++i) positions[static_cast<size_t>(i)] = i;
+    EXPECT_EQ(keyboard->ModeCodes(), positions);
+    positions.resize(10);
+    EXPECT_EQ(mouse->ModeCodes(), positions);
+}
+
 // The mouse's light-file positions follow its ten built-in modes: position 10 + j plays
 // light file j, found beside the light configuration in the profile folder.
 TEST_F(DeviceLightingTest, TheMouseAppliesTheLightFileOfItsPosition) {

@@ -168,7 +168,8 @@ TEST_F(KeyboardPageTest, AFailedLayoutReadKeepsTheMapsAndBlocksLayoutWrites) {
         page_->UploadCustomColours();
         custom.selectItem = COrvaneKeyboardDevice::kHostModeA;
         page_->SetLightSettings(custom);
-        page_->RefreshLights();
+        page_->Streamer().ForgetSent();
+        page_->Streamer().Step(clock_->Now());
         EXPECT_EQ(Count(Wire(), 0x09) + Count(Wire(), 0x0B) + Count(Wire(), 0x12), 0);
     }
 }
@@ -361,27 +362,40 @@ TEST_F(KeyboardPageTest, CustomColoursLandAtTheKeyboardsLedPositionsOnly) {
     EXPECT_EQ(Count(Wire(true), 0x0B), 0);
 }
 
+// The light thread's pass (run here on the test thread) sends a frame in the host-driven
+// modes only, by the key LED map the keyboard reported, and nothing through the receiver.
 TEST_F(KeyboardPageTest, LiveFramesOnlyInTheHostModesAndOnlyWired) {
     Connect();
-    page_->Engine().SetLedColour(1, {200, 100, 50, 255});
+    page_->SetLightingControl(1);
     LightInfo light = page_->GetLightSettings();
-    for (int mode : {1, 20, 29, 30}) {
+    light.light = 4;
+    light.speed = 4;
+    for (int mode : {1, 20, 29, 30, 6}) {
         light.selectItem = static_cast<uint8_t>(mode);
         page_->SetLightSettings(light);
         const uint32_t frames = Rig().Keyboard()->FramesStreamed();
-        page_->RefreshLights();
+        page_->Streamer().ForgetSent();
+        page_->Streamer().Step(clock_->Now());
         EXPECT_EQ(Rig().Keyboard()->FramesStreamed() - frames, mode >= 29 ? 1u : 0u) << mode;
+        if (mode != 30) continue;
+        // Light 1 sits at the LED position the keyboard gave it, scaled by its alpha.
+        uint8_t led = 0;
+        ASSERT_TRUE(KeyboardModel::KeyPosition(1, nullptr, &led));
+        const LedColour c = page_->Engine().Frame().lights[1];
+        const FirmwareMemory memory = Memory();
+        EXPECT_EQ(memory.frame[led * 3u], c.red * c.brightness / 256);
+        EXPECT_EQ(memory.frame[led * 3u + 1], c.green * c.brightness / 256);
+        EXPECT_EQ(memory.frame[led * 3u + 2], c.blue * c.brightness / 256);
+        EXPECT_GT(int{c.red} + c.green + c.blue, 0);
     }
-    uint8_t led = 0;
-    ASSERT_TRUE(KeyboardModel::KeyPosition(1, nullptr, &led));
-    EXPECT_EQ(Memory().frame[led * 3u], 199);  // 200 × 255 / 256
-    EXPECT_EQ(page_->LightButton(1)->GetKeyColor(), 200u | 50u << 8 | 100u << 16);
 
     page_->CommandTransport().Close();
     Connect(true);
+    light.selectItem = 30;
     page_->SetLightSettings(light);
     Wire(true).ClearRecording();
-    page_->RefreshLights();
+    page_->Streamer().ForgetSent();
+    page_->Streamer().Step(clock_->Now());
     EXPECT_EQ(Count(Wire(true), 0x12), 0);
 }
 
