@@ -74,7 +74,28 @@ std::map<std::string, ThreadTime> ThreadTimes(pid_t pid) {
     return threads;
 }
 
-void BM_DemoCpu(benchmark::State& state, const std::string& demo, double target_percent) {
+using Commands = std::vector<std::vector<std::string>>;
+
+// The scenario, set as a script would through lumora-ctl once the pages have
+// connected: the keyboard's record of its active profile gets mode 30 (host-driven,
+// animated every tick), the mouse's static (position 3), and each device says its
+// settings changed (0x401), so its page reads the record again. The pad and the headset
+// keep their profiles' effect (wave at position 0): no script reaches their lights yet.
+const Commands kScenario = {
+    {"sim", "set", "keyboard", "settings", "1", "1e0400"},
+    {"sim", "event", "keyboard", "0x401"},
+    {"sim", "set", "mouse", "settings", "1", "030400"},
+    {"sim", "event", "mouse", "0x401"},
+};
+// Every effect the bus reaches stands still: keyboard and mouse static.
+const Commands kStatic = {
+    {"sim", "set", "keyboard", "settings", "1", "060400"},
+    {"sim", "event", "keyboard", "0x401"},
+    {"sim", "set", "mouse", "settings", "1", "030400"},
+    {"sim", "event", "mouse", "0x401"},
+};
+
+void BM_DemoCpu(benchmark::State& state, const std::string& demo, double target_percent, const Commands& setup) {
     for (auto _ : state) {
         DemoInstance::Options options;
         options.args = {"--headless", demo};
@@ -84,6 +105,13 @@ void BM_DemoCpu(benchmark::State& state, const std::string& demo, double target_
             return;
         }
         std::this_thread::sleep_for(kSettle);  // devices found, pages connected
+        for (const auto& command : setup) {
+            if (instance.Request(command) != 0) {
+                state.SkipWithError("a lumora-ctl command of the scenario failed");
+                return;
+            }
+        }
+        if (!setup.empty()) std::this_thread::sleep_for(std::chrono::seconds(1));  // the pages reload
         const auto before = ThreadTimes(instance.Pid());
         const long long process_before = CpuTicks(instance.Pid());
         const auto start = std::chrono::steady_clock::now();
@@ -119,9 +147,16 @@ void BM_DemoCpu(benchmark::State& state, const std::string& demo, double target_
     }
 }
 
-BENCHMARK_CAPTURE(BM_DemoCpu, all_devices, std::string("--demo"), 1.0)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(BM_DemoCpu, keyboard_only, std::string("--demo=keyboard"), 1.0)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(BM_DemoCpu, headset_only, std::string("--demo=headset"), 1.0)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_DemoCpu, all_devices, std::string("--demo"), 1.0, Commands{})
+    ->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_DemoCpu, scenario_keyboard30_mouse_static, std::string("--demo"), 1.0, kScenario)
+    ->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_DemoCpu, keyboard_mouse_static, std::string("--demo"), 0.3, kStatic)
+    ->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_DemoCpu, keyboard_only, std::string("--demo=keyboard"), 1.0, Commands{})
+    ->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_DemoCpu, headset_only, std::string("--demo=headset"), 1.0, Commands{})
+    ->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace
 }  // namespace lumora
