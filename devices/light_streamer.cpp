@@ -12,7 +12,7 @@ Clock::TimePoint LightStreamer::Step(Clock::TimePoint now) {
     const bool sends = device_.SendsFrames();
     if (!sends && !device_.PreviewShown()) return Clock::TimePoint::max();
     Clock::TimePoint next = engine_.Advance(now);
-    if (!sends) return next;
+    if (!sends) return next == Clock::TimePoint::max() ? next : std::max(next, now + kPreviewPeriod);
     const size_t length = device_.EncodeFrame(engine_.Frame(), buffer_, sizeof buffer_);
     if (length == 0) return next;
     const std::span<const uint8_t> frame(buffer_, length);

@@ -9,6 +9,7 @@
 // preview wake it when something changes.
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 
@@ -38,6 +39,10 @@ public:
         // Sends the encoded frame; false when it failed.
         virtual bool SendFrame(const uint8_t* bytes, size_t length) = 0;
     };
+
+    // While only the preview is shown, the thread renders at the preview's refresh (the
+    // engine catches up the ticks in between), not at every tick.
+    static constexpr std::chrono::milliseconds kPreviewPeriod{33};
 
     LightStreamer(LightEngine& engine, Device& device) : engine_(engine), device_(device) {}
 

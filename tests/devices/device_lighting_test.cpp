@@ -10,6 +10,7 @@
 #include "devices/orvane_hs6533_device.h"
 #include "devices/orvane_keyboard_device.h"
 #include "devices/orvane_mouse_device.h"
+#include "devices/mouse_light_effects.h"
 #include "devices/orvane_mouse_pad_device.h"
 #include "hid/hid_trace.h"
 #include "profiles/json_file.h"
@@ -204,6 +205,42 @@ TEST_F(DeviceLightingTest, HeadsetFramesReachTheEarCups) {
 }
 
 // The mouse's event 0x403 lights every light again in the reactive fade.
+// An animated effect wakes the light thread every tick while frames go out; for the
+// preview alone (a wireless mouse on screen) only at the preview's refresh, and the
+// effect keeps its pace across the ticks in between.
+TEST_F(DeviceLightingTest, OnlyThePreviewRendersAtThePreviewsRefresh) {
+    Rig();
+    auto* mouse = AddPage<COrvaneMouseDevice>(kMouseRow);
+    ASSERT_TRUE(mouse);
+    ASSERT_TRUE(mouse->CommandTransport().Open(SimPath("mouse", "221c"), false));
+    mouse->CommandTransport().SetTransportMode(1);
+    LightInfo cycle;
+    cycle.selectItem = 1;  // colour cycle
+    cycle.speed = 4;
+    cycle.light = 4;
+    mouse->SetLightSettings(cycle);
+    const Clock::TimePoint now = clock_->Now();
+    EXPECT_LT(mouse->Streamer().Step(now), now + LightStreamer::kPreviewPeriod);
+
+    mouse->CommandTransport().SetTransportMode(DeviceTransport::kModeWireless);
+    EXPECT_EQ(mouse->Streamer().Step(now), Clock::TimePoint::max()) << "nobody looks";
+    mouse->SetPreviewShown(true);
+    EXPECT_EQ(mouse->Streamer().Step(now), now + LightStreamer::kPreviewPeriod);
+    // The same colour after the preview's wait as after as many single ticks.
+    LightEngine ticking;
+    ticking.SetEffects(&MouseLightEffects::Instance());
+    ticking.SetLedCount(mouse->LedCount());
+    ticking.SetSettings(mouse->GetLightSettings());
+    ticking.Advance(now);
+    for (auto t = now; t < now + LightStreamer::kPreviewPeriod;) {
+        t += 2ms;
+        ticking.Advance(t);
+    }
+    clock_->SetNow(now + LightStreamer::kPreviewPeriod);
+    mouse->Streamer().Step(clock_->Now());
+    EXPECT_EQ(mouse->Engine().Frame().At(0), ticking.Frame().At(0));
+}
+
 TEST_F(DeviceLightingTest, MouseEventSetsOffTheReactiveFade) {
     Rig();
     auto* mouse = AddPage<COrvaneMouseDevice>(kMouseRow);
