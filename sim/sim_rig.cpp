@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <linux/input.h>
 
 #include "audio/emulated_audio_devices.h"
@@ -31,6 +32,8 @@ const char* const kHelp =
     "                                  CODE: a Linux key code 1..0x2ff (30 is A)\n"
     "sim input DEVICE button left|right|middle|back|forward press|release\n"
     "sim link DEVICE up|down | sim dump DEVICE | sim list\n"
+    "sim status DEVICE [level=N] [charge=0|1|2]\n"
+    "                                  battery percent 0-100; charge 0 external power, 1 charging, 2 battery\n"
     "sim audio headset SETTING         library on|off  init ok|fail  monitor on|off  property NAME on|off\n"
     "                                  set NAME VALUE  endpoints FLOW TYPE:STATE[,...]|none  clear-log  reset\n"
     "sim set DEVICE REGION OFFSET HEX...  REGION: info|settings|keys|leds|status; OFFSET decimal or 0x-hex;\n"
@@ -359,7 +362,7 @@ SimRig::CommandResult SimRig::Execute(const std::vector<std::string>& args) {
         return Result(kOk, text);
     }
     if (verb != "plug" && verb != "unplug" && verb != "event" && verb != "fault" && verb != "link" && verb != "dump" &&
-        verb != "audio" && verb != "set" && verb != "input")
+        verb != "audio" && verb != "set" && verb != "input" && verb != "status")
         return Result(kUsage, "unknown command '" + verb + "'\n" + kHelp);
     if (rest.empty()) return Result(kUsage, verb + ": missing DEVICE\n");
     std::string error;
@@ -392,6 +395,7 @@ SimRig::CommandResult SimRig::Execute(const std::vector<std::string>& args) {
     if (verb == "audio") return AudioCommand(*entry, rest);
     if (verb == "set") return SetCommand(*entry, rest);
     if (verb == "input") return InputCommand(*entry, rest);
+    if (verb == "status") return StatusCommand(*entry, rest);
     return FaultCommand(*entry, rest);
 }
 
@@ -519,6 +523,33 @@ SimRig::CommandResult SimRig::SetCommand(const Entry& entry, const std::vector<s
     }
     char text[96];
     std::snprintf(text, sizeof text, ": %zu bytes at %s offset %u\n", bytes.size(), args[1].c_str(), offset);
+    return Result(kOk, name + text);
+}
+
+SimRig::CommandResult SimRig::StatusCommand(const Entry& entry, const std::vector<std::string>& args) {
+    const std::string& name = args[0];
+    if (args.size() < 2) return Result(kUsage, "status: expected 'status DEVICE [level=N] [charge=0|1|2]'\n");
+    std::optional<uint8_t> level, charge;
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string& option = args[i];
+        const size_t eq = option.find('=');
+        const std::string key = option.substr(0, eq);
+        const std::string_view text = eq != std::string::npos ? std::string_view(option).substr(eq + 1) : "";
+        uint32_t value = 0;
+        if (eq != std::string::npos && key == "level" && !level && ParseNumber(text, 100, &value))
+            level = static_cast<uint8_t>(value);
+        else if (eq != std::string::npos && key == "charge" && !charge && ParseNumber(text, 2, &value))
+            charge = static_cast<uint8_t>(value);
+        else return Result(kUsage, "status: bad option '" + option + "' (level=0..100, charge=0|1|2)\n");
+    }
+    // A receiver's status is its device's: the battery sits in the device.
+    const auto status = DeviceModelOf(*entry.spec).WithMemory([&](FirmwareMemory& m) {
+        if (level) m.status[0] = *level;
+        if (charge) m.status[1] = *charge;
+        return m.status;
+    });
+    char text[96];
+    std::snprintf(text, sizeof text, ": battery %u %%, charge state %u\n", status[0], status[1]);
     return Result(kOk, name + text);
 }
 

@@ -86,6 +86,7 @@ public:
     //   input DEVICE button left|right|middle|back|forward press|release
     //                                 DEVICE: keyboard, mouse or their receivers (buttons: the mouse's)
     //   link DEVICE up|down | dump DEVICE | list | help
+    //   status DEVICE [level=N] [charge=0|1|2]   the battery of the device (a receiver: its device's)
     //   audio headset library on|off | init ok|fail | monitor on|off | property NAME on|off |
     //                 set NAME VALUE | endpoints FLOW TYPE:STATE[,...]|none | clear-log | reset
     //   set DEVICE REGION OFFSET HEX...   REGION: info|settings|keys|leds|status of the
@@ -150,6 +151,7 @@ private:
     CommandResult EventCommand(const Entry& entry, const std::vector<std::string>& args);
     CommandResult FaultCommand(const Entry& entry, const std::vector<std::string>& args);
     CommandResult AudioCommand(const Entry& entry, const std::vector<std::string>& args);
+    CommandResult StatusCommand(const Entry& entry, const std::vector<std::string>& args);
     // The node the headset's audio chip is registered under.
     static std::string AudioNode();
     CommandResult SetCommand(const Entry& entry, const std::vector<std::string>& args);

@@ -126,6 +126,13 @@ TEST_F(RigTest, CommandsAndTheirErrors) {
         {{"input", "keyboard", "button", "left", "press"}, SimRig::kFailed, "keyboard has no mouse buttons"},
         {{"input", "mousepad", "key", "30", "press"}, SimRig::kFailed, "mousepad has no keys or buttons"},
         {{"input", "mouse-receiver", "button", "forward", "release"}, SimRig::kOk, "button forward release"},
+        {{"status", "mouse"}, SimRig::kUsage, "expected 'status DEVICE"},
+        {{"status", "mouse", "level=101"}, SimRig::kUsage, "bad option 'level=101'"},
+        {{"status", "mouse", "charge=3"}, SimRig::kUsage, "bad option 'charge=3'"},
+        {{"status", "mouse", "level=5", "level=6"}, SimRig::kUsage, "bad option 'level=6'"},
+        {{"status", "mouse", "full"}, SimRig::kUsage, "bad option 'full'"},
+        {{"status", "mouse", "level=90"}, SimRig::kOk, "mouse: battery 90 %"},
+        {{"status", "mouse", "charge=0"}, SimRig::kOk, "mouse: battery 90 %, charge state 0"},  // the level stays
     };
     for (const Case& c : cases) {
         std::string joined;
@@ -161,6 +168,12 @@ TEST_F(RigTest, CommandsDriveTheDevices) {
     EXPECT_EQ(air.BeginConfig(), DeviceTransport::kWirelessUnreachable);
     ASSERT_EQ(rig_.Execute({"link", "keyboard", "up"}).status, SimRig::kOk);
     EXPECT_EQ(air.BeginConfig(), 1);
+    // The battery lives in the device, whichever way it is reached.
+    ASSERT_EQ(rig_.Execute({"status", "keyboard-receiver", "level=15", "charge=2"}).status, SimRig::kOk);
+    uint8_t status[6] = {};
+    ASSERT_EQ(t.ReadStatus(status, sizeof status, 0), 1);
+    EXPECT_EQ(status[0], 15);
+    EXPECT_EQ(status[1], 2);
 
     const auto pressed = rig_.Execute({"event", "keyboard", "profile"});
     EXPECT_EQ(pressed.status, SimRig::kOk);
