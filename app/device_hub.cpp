@@ -552,6 +552,9 @@ bool DeviceHub::AddDevicePage(const InterfaceSlot& command_row, int kind_row) {
 
     powers->Add(std::move(panel_tree));
     panel->SetKind(command_row.deviceKind, kind_row);
+    panel->SetStatusListener([this, name = std::string(kind.kindName)](const CMpDevicePowerUI& shown) {
+        window_.Batteries().OnStatus(name, shown.GetStatus());
+    });
     power_panels_.push_back(panel);
 
     pages->Add(std::move(page_tree));
@@ -607,6 +610,7 @@ void DeviceHub::ShowDeviceTab(int tab_index, bool visible, bool select) {
 void DeviceHub::HideDeviceTab(int tab_index) {
     CDeviceOptionUI* tab = Tab(tab_index);
     if (!tab) return;
+    if (const COrvaneUSBDevice* page = Page(tab_index)) window_.Batteries().OnDeviceGone(page->KindName());
     int picked = -1;
     if (tab->GetVisibleFlag() && tab->IsSelected()) {
         window_.ClosePopups();

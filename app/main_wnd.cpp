@@ -386,6 +386,7 @@ void CMainWnd::InitWindow() {
     set_btn_ = FindControl("setbtn");
     SetIcon(kIconResource);
     tray_.CreateTrayIcon(this, kIconResource, kTitle, kTrayMessage);
+    batteries_.Refresh();
     const UiRect screen = GetMonitorRect(this);
     tray_point_ = UiPoint{screen.right - 1, screen.bottom - 1};
 }
@@ -442,6 +443,7 @@ void CMainWnd::SelectLanguage(int index) {
     if (!resources.LoadLanguage(entry.file))
         LOG_WARNING(kTag, "language %d not loaded: %s", index, resources.LastError().ToString().c_str());
     resources.ReloadText();
+    batteries_.Refresh();
     // A list that could not be read names no language: the stored choice is kept.
     if (index >= 0 && static_cast<size_t>(index) < config.Entries().size()) StoreLanguageId(entry.id);
     if (CControlUI* root = m_pm.GetRoot()) root->Invalidate();

@@ -23,6 +23,7 @@
 #include <variant>
 #include <vector>
 
+#include "app/battery_tray.h"
 #include "app/device_hub.h"
 #include "app/macro_actions.h"
 #include "app/notify_router.h"
@@ -198,6 +199,8 @@ public:
     const CTrayIcon& Tray() const { return tray_; }
     CTrayIcon& Tray() { return tray_; }
     CMenuWnd* TrayMenu() const { return tray_menu_.get(); }
+    // The batteries of wireless devices in the tray's tooltip, and the low-battery message.
+    BatteryTray& Batteries() { return batteries_; }
     CAboutWnd* AboutWindow() const { return about_.get(); }
     CSetWnd* SettingsWindow() const { return set_.get(); }
     int LightingControl() const { return lighting_control_; }
@@ -280,6 +283,7 @@ private:
     PanelActions panels_;
     NotifyRouter router_;
     CTrayIcon tray_;
+    BatteryTray batteries_{tray_, kTitle};
     SettingsStore settings_;
     ProcessLauncher launcher_;
     std::unique_ptr<CMenuWnd> tray_menu_;

@@ -33,6 +33,7 @@ void CMpDevicePowerUI::ShowPowerStatus(const uint8_t* block, size_t length) {
     }
     if (length > 0) std::memcpy(buffer, block, std::min(length, kMaxInput));
     std::copy_n(buffer, kStatusSize, status_.begin());
+    if (listener_) listener_(*this);
 
     CControlUI* value = Child(value_, "device_power_value");
     CControlUI* logo = Child(wireless_logo_, "device_wuxian_logo");

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "ui/horizontal_layout_ui.h"
 
@@ -32,6 +33,10 @@ public:
     void ShowPowerStatus(const uint8_t* block, size_t length);
     // The first six bytes of the last block shown.
     const std::array<uint8_t, kStatusSize>& GetStatus() const { return status_; }
+    // Told of every status block shown (the tray lists the batteries of wireless devices).
+    using StatusListener = std::function<void(const CMpDevicePowerUI&)>;
+    void SetStatusListener(StatusListener listener) { listener_ = std::move(listener); }
+
     // Shows (non-zero) or hides (0) "device_power_Layout".
     void ShowPowerLayout(int flag);
 
@@ -44,6 +49,7 @@ private:
     int device_kind_ = 0;
     int second_value_ = 0;
     std::array<uint8_t, kStatusSize> status_{};
+    StatusListener listener_;
     CControlUI* layout_ = nullptr;
     CControlUI* value_ = nullptr;
     CControlUI* wireless_logo_ = nullptr;

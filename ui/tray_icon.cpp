@@ -63,6 +63,16 @@ void CTrayIcon::Changed() {
     if (IUiRenderer* renderer = CPaintManagerUI::GetRenderer()) renderer->TrayIconChanged(*this);
 }
 
+bool CTrayIcon::ShowMessage(std::string_view title, std::string_view text) {
+    if (!created_) return false;
+    if (messages_.size() == kKeptMessages) messages_.erase(messages_.begin());
+    messages_.push_back(Message{std::string(title), std::string(text)});
+    LOG_INFO(kTag, "tray message: %.*s: %.*s", static_cast<int>(title.size()), title.data(),
+             static_cast<int>(text.size()), text.data());
+    if (IUiRenderer* renderer = CPaintManagerUI::GetRenderer()) renderer->TrayMessageShown(*this, messages_.back().title, messages_.back().text);
+    return true;
+}
+
 bool CTrayIcon::Click(std::uint32_t mouse_message, UiPoint at) {
     if (!created_ || !CWindowWnd::FromHandle(owner_)) return false;
     last_click_ = at;

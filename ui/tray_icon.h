@@ -8,6 +8,7 @@
 //
 // UI thread only.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -21,6 +22,14 @@ namespace lumora {
 
 class CTrayIcon {
 public:
+    // A desktop notification shown from the icon.
+    struct Message {
+        std::string title;
+        std::string text;
+    };
+    // Messages kept for tests and scripts.
+    static constexpr std::size_t kKeptMessages = 16;
+
     CTrayIcon();
     // Removes the icon from the desktop.
     ~CTrayIcon();
@@ -40,6 +49,12 @@ public:
     CWindowWnd::Handle GetOwner() const { return owner_; }
     // The icon id sent as wParam (one per icon in the process).
     unsigned GetId() const { return id_; }
+
+    // Shows a desktop notification from the icon (the renderer's; headless it is only
+    // recorded). Nothing while there is no icon.
+    bool ShowMessage(std::string_view title, std::string_view text);
+    // The latest messages shown, oldest first (at most kKeptMessages).
+    const std::vector<Message>& GetMessages() const { return messages_; }
 
     // The user clicked the icon at a screen point: posts the tray message to the
     // owner. false when there is no icon or its owner is gone.
@@ -63,6 +78,7 @@ private:
     std::uint32_t message_ = UIMSG_TRAYICON;
     unsigned id_ = 0;
     UiPoint last_click_;
+    std::vector<Message> messages_;
 };
 
 }  // namespace lumora

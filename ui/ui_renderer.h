@@ -35,6 +35,8 @@ public:
     // A tray icon was created or its tooltip changed; removed.
     virtual void TrayIconChanged(CTrayIcon& /*icon*/) {}
     virtual void TrayIconRemoved(CTrayIcon& /*icon*/) {}
+    // A desktop notification from a tray icon (title and text, as CTrayIcon::Message).
+    virtual void TrayMessageShown(CTrayIcon& /*icon*/, const std::string& /*title*/, const std::string& /*text*/) {}
     // Whether the desktop shows tray icons; headless they are taken to exist.
     virtual std::optional<bool> SystemTrayAvailable() { return std::nullopt; }
     // Where the pointer is on the screen, as far as the desktop tells; headless nothing.

@@ -355,6 +355,10 @@ void QtRenderer::TrayIconChanged(CTrayIcon& icon) {
 
 void QtRenderer::TrayIconRemoved(CTrayIcon& icon) { trays_.erase(&icon); }
 
+void QtRenderer::TrayMessageShown(CTrayIcon& icon, const std::string& title, const std::string& text) {
+    if (QtTrayIcon* tray = TrayFor(icon)) tray->ShowMessage(title, text);
+}
+
 std::optional<bool> QtRenderer::SystemTrayAvailable() { return QSystemTrayIcon::isSystemTrayAvailable(); }
 
 std::optional<UiPoint> QtRenderer::CursorPosition() {

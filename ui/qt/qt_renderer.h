@@ -117,6 +117,7 @@ public:
     std::optional<UiRect> MonitorRect(const CWindowWnd& window) override;
     void TrayIconChanged(CTrayIcon& icon) override;
     void TrayIconRemoved(CTrayIcon& icon) override;
+    void TrayMessageShown(CTrayIcon& icon, const std::string& title, const std::string& text) override;
     std::optional<bool> SystemTrayAvailable() override;
     std::optional<UiPoint> CursorPosition() override;
     std::optional<UiRect> ControlRect(const CControlUI& control) override;

@@ -2,7 +2,7 @@
 
 #include <QCursor>
 
-
+#include "platform/logger.h"
 #include "ui/qt/qt_renderer.h"
 #include "ui/qt/qt_theme.h"
 #include "ui/tray_icon.h"
@@ -21,6 +21,14 @@ QtTrayIcon::~QtTrayIcon() { icon_.hide(); }
 void QtTrayIcon::Sync() {
     icon_.setToolTip(QString::fromStdString(model_->GetTooltipText()));
     if (QSystemTrayIcon::isSystemTrayAvailable()) icon_.show();
+}
+
+void QtTrayIcon::ShowMessage(const std::string& title, const std::string& text) {
+    if (!icon_.isVisible() || !QSystemTrayIcon::supportsMessages()) {
+        LOG_INFO("qt", "the desktop shows no tray messages: %s", title.c_str());
+        return;
+    }
+    icon_.showMessage(QString::fromStdString(title), QString::fromStdString(text), QSystemTrayIcon::Warning);
 }
 
 void QtTrayIcon::Activate(QSystemTrayIcon::ActivationReason reason) {

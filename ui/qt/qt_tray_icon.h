@@ -7,6 +7,8 @@
 
 #include <QSystemTrayIcon>
 
+#include <string>
+
 namespace lumora {
 
 class CTrayIcon;
@@ -20,6 +22,8 @@ public:
     QtTrayIcon& operator=(const QtTrayIcon&) = delete;
 
     void Sync();
+    // A desktop notification from the icon, where the desktop shows them.
+    void ShowMessage(const std::string& title, const std::string& text);
     QSystemTrayIcon& Icon() { return icon_; }
     // What the desktop's click does.
     void Activate(QSystemTrayIcon::ActivationReason reason);
