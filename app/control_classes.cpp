@@ -25,6 +25,7 @@ const std::vector<ControlClasses::Row>& ControlClasses::Table() {
         "CHandImgSelectButtonUI", "CRedioMacroButtonUI", "CAudioRecordUI",
         "CUpdateInfoListItemUI", "CDeviceOptionUI",       "CMpDevicePowerUI",    "CComboEditContainerElementUI",
         "CMacroControlUI",       "CKeySetControlUI",      "CDeviceProfileUI",      "CShootControlUI",
+        "CMagicControlUI",       "CVoice6533ControlUI",
         "COrvaneUSBDevice",      "COrvaneMousePadDevice", "COrvaneHS6533Device",
     };
     static const std::vector<Row> table = [] {

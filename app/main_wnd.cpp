@@ -5,13 +5,16 @@
 
 #include "app/about_wnd.h"
 #include "app/desktop_settings.h"
+#include "app/headset_actions.h"
 #include "app/language_config.h"
 #include "app/work_tool_record.h"
 #include "devices/device_option_ui.h"
 #include "devices/device_page_factory.h"
+#include "devices/magic_control_ui.h"
 #include "devices/orvane_keyboard_device.h"
 #include "devices/orvane_mouse_device.h"
 #include "devices/orvane_usb_device.h"
+#include "devices/voice6533_control_ui.h"
 #include "platform/bus_message.h"
 #include "platform/bus_server.h"
 #include "platform/logger.h"
@@ -94,8 +97,7 @@ const std::vector<CMainWnd::ElementRow>& CMainWnd::ElementTable() {
     auto tree = [](std::string_view file) {
         return [file](CMainWnd& window) { return BuildSubTree(window, file); };
     };
-    // The other panels ("LightControl", "MagicControl", "Voice6533Control") get their
-    // rows with their classes.
+    // The other panel ("LightControl") gets its row with its class.
     static const std::vector<ElementRow> table = {
         {"CircleProgress", Make<CCircleProgressUI>()},
         {"SelectPanel", Make<CSelectPanelUI>()},
@@ -108,6 +110,8 @@ const std::vector<CMainWnd::ElementRow>& CMainWnd::ElementTable() {
         {"DeviceProfile", Make<CDeviceProfileUI>()},
         {"KeySetControl", Make<CKeySetControlUI>()},
         {"ShootControl", Make<CShootControlUI>()},
+        {"MagicControl", Make<CMagicControlUI>()},
+        {"Voice6533Control", Make<CVoice6533ControlUI>()},
         {"OrvaneMousePadDevice", Page("OrvaneMousePadDevice")},
         {"OrvaneHS6533Device", Page("OrvaneHS6533Device")},
         {"OrvaneMouseDevice", Page("OrvaneMouseDevice")},
@@ -265,6 +269,7 @@ void CMainWnd::BuildRouter() {
                                 }, false});
 
     BuildDeviceRows();
+    HeadsetActions::AddRoutes(router_);
 
     router_.Add("selectchanged", 0,
                 Row{Match::Name, "device_select", nullptr, act(&CMainWnd::OnDeviceTabSelected), false});

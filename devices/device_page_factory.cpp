@@ -1,12 +1,14 @@
 #include "devices/device_page_factory.h"
 
 #include "devices/device_option_ui.h"
+#include "devices/magic_control_ui.h"
 #include "devices/mp_device_power_ui.h"
 #include "devices/orvane_hs6533_device.h"
 #include "devices/orvane_keyboard_device.h"
 #include "devices/orvane_mouse_device.h"
 #include "devices/orvane_mouse_pad_device.h"
 #include "devices/orvane_usb_device.h"
+#include "devices/voice6533_control_ui.h"
 #include "ui/ui_text.h"
 
 namespace lumora {
@@ -33,6 +35,8 @@ std::vector<std::pair<std::string, CControlFactory::Creator>> DeviceControlClass
     return {
         {"CDeviceOptionUI", Make<CDeviceOptionUI>()},
         {"CMpDevicePowerUI", Make<CMpDevicePowerUI>()},
+        {"CMagicControlUI", Make<CMagicControlUI>()},
+        {"CVoice6533ControlUI", Make<CVoice6533ControlUI>()},
         {"COrvaneUSBDevice", Make<COrvaneUSBDevice>()},
         {"COrvaneMousePadDevice", Make<COrvaneMousePadDevice>()},
         {"COrvaneHS6533Device", Make<COrvaneHS6533Device>()},

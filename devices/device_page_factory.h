@@ -21,7 +21,8 @@ class CControlUI;
 std::unique_ptr<CControlUI> CreateDevicePage(std::string_view element_name);
 
 // The device layer's classes by their registered names: "CDeviceOptionUI",
-// "CMpDevicePowerUI", "COrvaneUSBDevice", "COrvaneMousePadDevice", "COrvaneHS6533Device".
+// "CMpDevicePowerUI", the headset's panels "CMagicControlUI" and "CVoice6533ControlUI",
+// "COrvaneUSBDevice", "COrvaneMousePadDevice", "COrvaneHS6533Device".
 std::vector<std::pair<std::string, CControlFactory::Creator>> DeviceControlClasses();
 
 }  // namespace lumora

@@ -101,4 +101,14 @@ void CHs6533Profiledata::SetCustomEqValues(int index, const EqBands& values) {
     if (ValidCustomIndex(index)) WriteBands(kCustom, index, values);
 }
 
+void CHs6533Profiledata::RemoveCustomEq(int index) {
+    Json::Value& entry = MutableEntry();
+    if (index < 0 || !entry.isObject()) return;
+    for (const char* table : {"CustomEQNameInfo", kCustom}) {
+        Json::Value& list = entry[table];
+        if (list.isArray() && static_cast<Json::ArrayIndex>(index) < list.size())
+            list.removeIndex(static_cast<Json::ArrayIndex>(index), nullptr);
+    }
+}
+
 }  // namespace lumora

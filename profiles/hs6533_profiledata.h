@@ -29,6 +29,8 @@ public:
     // Bands of a custom equaliser; empty for an index outside 0 to kMaxCustomEqualisers-1.
     std::vector<std::int32_t> GetCustomEqValues(int index);
     void SetCustomEqValues(int index, const EqBands& values);
+    // Removes custom equaliser `index`, its name and its bands; the later ones move up.
+    void RemoveCustomEq(int index);
 
     // Row of `EQHzValueInfo` that an equaliser type selects, or -1 for none (type 13).
     static int EqRowForType(int eqType);

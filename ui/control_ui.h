@@ -47,6 +47,8 @@ public:
     bool IsResourceText() const { return resource_text_; }
     void SetResourceText(bool on);
     std::string GetToolTip() const;
+    // The tooltip as set (a language identifier in resource-text mode).
+    const std::string& GetToolTipSource() const { return tooltip_; }
     void SetToolTip(std::string_view tip);
 
     // --- state

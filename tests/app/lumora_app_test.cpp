@@ -79,7 +79,8 @@ TEST_F(AppTest, StartsTheMainWindowAndShutsDownInOrder) {
         "CCircleProgressUI", "CChartViewUI", "CWndUI", "CSelectPanelUI", "CDeviceKeyButtonUI",
         "CHandImgButtonUI", "CHandImgSelectButtonUI", "CRedioMacroButtonUI", "CAudioRecordUI",
         "CUpdateInfoListItemUI", "CDeviceOptionUI", "CMpDevicePowerUI", "CComboEditContainerElementUI",
-        "CMacroControlUI", "CKeySetControlUI", "CDeviceProfileUI", "CShootControlUI", "COrvaneUSBDevice",
+        "CMacroControlUI", "CKeySetControlUI", "CDeviceProfileUI", "CShootControlUI", "CMagicControlUI",
+        "CVoice6533ControlUI", "COrvaneUSBDevice",
         "COrvaneMousePadDevice", "COrvaneHS6533Device"};
     EXPECT_EQ(CControlFactory::GetInstance().RegisteredNames(), expected);
     for (const auto& [name, create] : CControlFactory::CustomControlClasses())

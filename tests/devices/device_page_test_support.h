@@ -101,15 +101,24 @@ public:
 };
 
 // Page elements come from the device layer, unless a test puts its own class in; the
-// profile panel is built from its skin, as the main window builds it.
+// panels the pages hold are built from their skins, as the main window builds them.
 class PageCallback : public IDialogBuilderCallback {
 public:
     std::unique_ptr<CControlUI> CreateControl(std::string_view name) override {
         for (auto& [element, make] : overrides)
             if (UiText::EqualsNoCase(element, name)) return make();
-        if (UiText::EqualsNoCase(name, "DeviceProfileUI")) {
+        static const std::pair<const char*, const char*> kPanels[] = {
+            {"DeviceProfileUI", "XML/CustomControlXML/DeviceProfile.xml"},
+            {"Voice6533SetControlUI", "XML/CustomControlXML/Voice6533Control.xml"},
+            {"MagicSetControlUI", "XML/CustomControlXML/MagicControl.xml"},
+            {"VirtualSetControlUI", "XML/CustomControlXML/VirtualSet.xml"},
+        };
+        for (const auto& [element, file] : kPanels) {
+            if (!UiText::EqualsNoCase(element, name)) continue;
             CDialogBuilder builder;
-            return builder.Create("XML/CustomControlXML/DeviceProfile.xml");
+            auto tree = builder.Create(file);
+            EXPECT_TRUE(tree) << file << ": " << builder.GetError().message;
+            return tree;
         }
         return CreateDevicePage(name);
     }

@@ -262,6 +262,14 @@ TEST_F(Headset, CustomEqualisers) {
     SaveAndReload();
     EXPECT_EQ(data_.GetCustomEqNames(), (std::vector<std::string>{"Bass", "Vocal \xE4\xBA\xBA", "Flat"}));
     EXPECT_EQ(data_.GetCustomEqValues(2)[9], 10);
+
+    // Removing one takes its name and bands; the later ones move up; an index beyond both is ignored.
+    data_.RemoveCustomEq(1);
+    data_.RemoveCustomEq(7);
+    EXPECT_EQ(data_.GetCustomEqNames(), (std::vector<std::string>{"Bass", "Flat"}));
+    EXPECT_EQ(data_.GetCustomEqValues(1)[9], 10);
+    EXPECT_EQ(data_.Entry()["CustomEQHzValueInfo"].size(), 2u);
+
     data_.SetCustomEqNames({});
     EXPECT_EQ(data_.Entry()["CustomEQNameInfo"], Json::Value(Json::arrayValue));
 }
