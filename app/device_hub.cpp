@@ -579,7 +579,9 @@ bool DeviceHub::AddDevicePage(const InterfaceSlot& command_row, int kind_row) {
     tabs->Add(std::move(tab_tree));
     tab->SetGroup(kind.tabGroup);
     tab->BindTabLayout(kPageLayout, pages->GetItemIndex(page));
-    tab->BindPowerLayout(kind.powerLayout, entry.powerPanel ? powers->GetItemIndex(panel) : -1);
+    // The pad's panel is not polled, but it shows the phone lying on the pad.
+    const bool shows_power = entry.powerPanel != 0 || command_row.deviceKind == kKindMousePad;
+    tab->BindPowerLayout(kind.powerLayout, shows_power ? powers->GetItemIndex(panel) : -1);
     tab->SetDeviceKind(command_row.deviceKind);
     tab->SetLabel(kind.kindName);
     tab->SetPage(page);

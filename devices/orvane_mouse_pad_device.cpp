@@ -1,6 +1,13 @@
 #include "devices/orvane_mouse_pad_device.h"
 
+#include "devices/device_owner.h"
+#include "devices/mp_device_power_ui.h"
+#include "platform/logger.h"
+
 namespace lumora {
+namespace {
+constexpr const char* kTag = "mousepad";
+}  // namespace
 
 COrvaneMousePadDevice::COrvaneMousePadDevice() { AttachProfileData(&profile_); }
 
@@ -10,6 +17,132 @@ std::string_view COrvaneMousePadDevice::GetClass() const { return "OrvaneMousePa
 
 bool COrvaneMousePadDevice::IsA(std::string_view kind) const {
     return UiText::EqualsNoCase(kind, "OrvaneMousePadDevice") || COrvaneUSBDevice::IsA(kind);
+}
+
+void COrvaneMousePadDevice::InitPage() { BindPageControls(); }
+
+std::vector<int32_t> COrvaneMousePadDevice::ModeCodes() const { return {}; }
+
+// The light settings reach the block through SetLightSettings.
+int COrvaneMousePadDevice::ApplyProfileLighting() { return ApplyLightingFromProfile(); }
+
+// --- the device
+
+void COrvaneMousePadDevice::ConnectDevice() {
+    COrvaneUSBDevice::ConnectDevice();
+    block_read_ = false;
+    ReadSettingsBlock();
+    LoadProfile();
+    RefreshPage();
+    ReadPowerStatus();
+    StartWorker(Worker::Lighting);
+}
+
+int COrvaneMousePadDevice::ReadSettingsBlock() {
+    DeviceTransport& transport = CommandTransport();
+    transport.SetSynced(false);  // the pad leaves synchronised lighting
+    previous_ = block_;
+    if (!transport.Opened()) return 0;
+    uint8_t profile = 0;
+    std::array<uint8_t, MousePadSettingsBlock::kWindow> window{};
+    int result = transport.ReadSettings(&profile, 1, 0);
+    if (result == DeviceTransport::kSuccess)
+        result = transport.ReadSettings(window.data(), window.size(), MousePadSettingsBlock::ReadOffset(profile));
+    if (result != DeviceTransport::kSuccess) {
+        LOG_WARNING(kTag, "the settings block could not be read (%d); the one read before stays", result);
+        return result;
+    }
+    block_ = MousePadSettingsBlock::FromDevice(profile, window, ModeCodes());
+    block_read_ = true;
+    return result;
+}
+
+void COrvaneMousePadDevice::ReloadFromDevice() {
+    if (ReadSettingsBlock() != DeviceTransport::kSuccess) return;
+    if (IDeviceOwner* owner = Owner()) owner->PostOwnerMessage(kProfileReadMessage, block_.Profile(), 0);
+}
+
+void COrvaneMousePadDevice::ReadPowerStatus() {
+    DeviceTransport& transport = CommandTransport();
+    if (!transport.Opened()) return;
+    uint8_t block[CMpDevicePowerUI::kStatusSize] = {};
+    const int result = transport.ReadStatus(block, sizeof block, 0);
+    if (result != DeviceTransport::kSuccess) {
+        LOG_DEBUG(kTag, "power status not read (%d)", result);
+        return;
+    }
+    block[3] = transport.Wireless() ? 1 : 0;
+    if (CMpDevicePowerUI* panel = PowerPanel()) {
+        panel->ShowPowerStatus(block, sizeof block);
+        // The pad's panel is not polled, but it shows what lies on the pad.
+        panel->ShowPowerLayout(1);
+    }
+    if (IDeviceOwner* owner = Owner()) owner->PostOwnerMessage(kPhoneMessage, block[4], 0);
+}
+
+int COrvaneMousePadDevice::WriteDeviceSettings(int bank, int /*profile*/, int /*x*/, int /*width*/, int /*height*/) {
+    DeviceTransport& transport = CommandTransport();
+    if (!transport.Opened()) return 0;
+    // The pad's own bytes go back as read; without a block read there is nothing to send.
+    if (!block_read_) {
+        const int read = ReadSettingsBlock();
+        if (read != DeviceTransport::kSuccess) return read;
+        block_.ApplyLight(GetLightSettings());
+    }
+    const MousePadSettingsBlock::Bytes bytes = block_.ToDevice(ModeCodes());
+    int result = transport.BeginConfig();
+    if (result != DeviceTransport::kSuccess) return result;
+    result = transport.WriteSettings(bytes.data(), bytes.size(), MousePadSettingsBlock::WriteOffset(bank));
+    const int end = transport.EndConfig();
+    if (result != DeviceTransport::kSuccess) {
+        LOG_WARNING(kTag, "the settings block was not written (%d)", result);
+        return result;
+    }
+    return end;
+}
+
+void COrvaneMousePadDevice::OnDeviceEvent(uint16_t /*device_kind*/, uint16_t usage) {
+    if (usage == kEventSettingsChanged) {
+        LOG_DEBUG(kTag, "接收到自动添加设备的同步信息要求");
+        ArmTabTimer(kTimerReload, kReloadDelayMs);
+    } else if (usage == kEventPhone) {
+        ++phone_events_;
+        ArmTabTimer(kTimerPowerStatus, 0);
+    }
+}
+
+// --- the profile
+
+void COrvaneMousePadDevice::LoadProfileFiles() {
+    const std::filesystem::path folder = UserDataFolder();
+    if (folder.empty() || ProfileName().empty()) {
+        LOG_WARNING(kTag, "no profile file for the mouse pad");
+        return;
+    }
+    profile_.SetProfilePath(folder / (ProfileName() + ".Json"));
+    if (!LightFileBaseName().empty()) profile_.SetLightConfigPath(folder / (LightFileBaseName() + ".config"));
+}
+
+std::string COrvaneMousePadDevice::GetProfileName() { return profile_.GetProfilePath().string(); }
+
+void COrvaneMousePadDevice::SaveProfile() {
+    if (!profile_.GetProfilePath().empty()) profile_.Save();
+}
+
+int COrvaneMousePadDevice::LoadProfile() {
+    LoadProfileFiles();
+    if (!profile_.GetProfilePath().empty()) profile_.LoadEntry(profile_.GetProfilePath());
+    ApplyProfileLighting();
+    return 1;
+}
+
+void COrvaneMousePadDevice::RefreshPage() { LoadLightFiles(); }
+
+void COrvaneMousePadDevice::ReloadProfile() {
+    profile_.LoadEntry(DefaultProfilePath());
+    ApplyProfileLighting();
+    SaveProfile();
+    RefreshPage();
 }
 
 void COrvaneMousePadDevice::LoadLightFiles() { LoadLightLists(DeviceLightLists::kPadMacroListFile); }
@@ -23,6 +156,7 @@ void COrvaneMousePadDevice::SetKindIndex(int index) {
 void COrvaneMousePadDevice::SetLightSettings(const LightInfo& settings) {
     COrvaneUSBDevice::SetLightSettings(settings);
     profile_.SetLightInfo(settings);
+    block_.ApplyLight(settings);
 }
 
 }  // namespace lumora
