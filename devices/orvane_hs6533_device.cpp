@@ -127,22 +127,6 @@ int COrvaneHS6533Device::WriteDeviceSettings(int record, int /*profile*/, int /*
 
 // --- the profile
 
-void COrvaneHS6533Device::LoadProfileFiles() {
-    const std::filesystem::path folder = UserDataFolder();
-    if (folder.empty() || ProfileName().empty()) {
-        LOG_WARNING(kTag, "no profile file for the headset");
-        return;
-    }
-    profile_.SetProfilePath(folder / (ProfileName() + ".Json"));
-    if (!LightFileBaseName().empty()) profile_.SetLightConfigPath(folder / (LightFileBaseName() + ".config"));
-}
-
-std::string COrvaneHS6533Device::GetProfileName() { return profile_.GetProfilePath().string(); }
-
-void COrvaneHS6533Device::SaveProfile() {
-    if (!profile_.GetProfilePath().empty()) profile_.Save();
-}
-
 HeadsetAudio::Bands COrvaneHS6533Device::ProfileBands(int type, int custom_index) {
     const std::vector<int32_t> values =
         type == CHs6533Profiledata::kCustomEqType ? profile_.GetCustomEqValues(custom_index) : profile_.GetEqValues(type);
@@ -154,9 +138,7 @@ HeadsetAudio::Bands COrvaneHS6533Device::ProfileBands(int type, int custom_index
 }
 
 int COrvaneHS6533Device::LoadProfile() {
-    LoadProfileFiles();
-    if (!profile_.GetProfilePath().empty()) profile_.LoadEntry(profile_.GetProfilePath());
-    ApplyProfileLighting();
+    if (COrvaneUSBDevice::LoadProfile() == 0) ApplyProfileLighting();  // no profile: the defaults of nothing
     stages_ = profile_.GetSystemSetStages();
     bands_ = ProfileBands(stages_[kEqType], stages_[kCustomEqIndex]);
     custom_names_ = profile_.GetCustomEqNames();

@@ -70,9 +70,6 @@ public:
     void ReloadProfile() override;
     // The 21 bytes of the record at 64 × record; the first failing result, else 1.
     int WriteDeviceSettings(int record, int profile, int x, int width, int height) override;
-    void LoadProfileFiles() override;
-    std::string GetProfileName() override;
-    void SaveProfile() override;
     void LoadLightFiles() override;
     // Over as many ring entries as the headset has lights.
     void LightHeldKeys() override;

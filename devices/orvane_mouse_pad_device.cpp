@@ -113,29 +113,6 @@ void COrvaneMousePadDevice::OnDeviceEvent(uint16_t /*device_kind*/, uint16_t usa
 
 // --- the profile
 
-void COrvaneMousePadDevice::LoadProfileFiles() {
-    const std::filesystem::path folder = UserDataFolder();
-    if (folder.empty() || ProfileName().empty()) {
-        LOG_WARNING(kTag, "no profile file for the mouse pad");
-        return;
-    }
-    profile_.SetProfilePath(folder / (ProfileName() + ".Json"));
-    if (!LightFileBaseName().empty()) profile_.SetLightConfigPath(folder / (LightFileBaseName() + ".config"));
-}
-
-std::string COrvaneMousePadDevice::GetProfileName() { return profile_.GetProfilePath().string(); }
-
-void COrvaneMousePadDevice::SaveProfile() {
-    if (!profile_.GetProfilePath().empty()) profile_.Save();
-}
-
-int COrvaneMousePadDevice::LoadProfile() {
-    LoadProfileFiles();
-    if (!profile_.GetProfilePath().empty()) profile_.LoadEntry(profile_.GetProfilePath());
-    ApplyProfileLighting();
-    return 1;
-}
-
 void COrvaneMousePadDevice::RefreshPage() { LoadLightFiles(); }
 
 void COrvaneMousePadDevice::ReloadProfile() {

@@ -47,15 +47,11 @@ public:
     // The status block to the power panel (shown: it holds the phone), byte 3 the
     // wireless flag; the phone charging flag to the owner.
     void ReadPowerStatus() override;
-    int LoadProfile() override;
     void RefreshPage() override;
     // The default profile's lighting into the current profile.
     void ReloadProfile() override;
     // The 21 bytes of the block at 64 × bank; the first failing result, else 1.
     int WriteDeviceSettings(int bank, int profile, int x, int width, int height) override;
-    void LoadProfileFiles() override;
-    std::string GetProfileName() override;
-    void SaveProfile() override;
     void LoadLightFiles() override;
     // As the base, and the profile data starts again at its first entry and learns the kind index.
     void SetKindIndex(int index) override;
