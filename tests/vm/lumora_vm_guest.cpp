@@ -26,6 +26,8 @@
 #include <thread>
 #include <vector>
 
+#include "audio/alsa_conf_library.h"
+#include "audio/headset_audio.h"
 #include "hid/discovery_thread.h"
 #include "hid/emulated_hid_backend.h"
 #include "hid/hid_backends.h"
@@ -354,6 +356,32 @@ int Run() {
         if (fd >= 0) ::close(fd);
     }
     step("headset output report");
+
+    // The headset's ALSA backend on a real kernel card: snd-dummy's mixer has capture
+    // volumes and switches, and no equaliser (a host effect, "unsupported" on ALSA).
+    {
+        HeadsetAudio audio(AlsaConfLibrary::ForDevice("hw:CARD=Dummy"));
+        const std::vector<std::string> messages = audio.Start();
+        Check(messages.empty(), "ALSA: start-up said \"%s\"", messages.empty() ? "" : messages[0].c_str());
+        Check(audio.Current().microphone && audio.Current().mic.slider.has_value(),
+              "ALSA: the dummy card's capture volume was not found");
+        Check(audio.Available(HeadsetAudio::Control::kEqualiser) == HeadsetAudio::Availability::kUnsupported,
+              "ALSA: the equaliser is not reported unsupported");
+        for (const int slider : {80, 20, 50}) {
+            Check(audio.SetMicVolume(slider) == HeadsetAudio::Result::kDone, "ALSA: volume %d not set", slider);
+            HeadsetAudio again(AlsaConfLibrary::ForDevice("hw:CARD=Dummy"));  // read back by a second opener
+            again.Start();
+            const int read = again.Current().mic.slider.value_or(-100);
+            Check(read >= slider - 3 && read <= slider + 3, "ALSA: volume %d read back as %d", slider, read);
+        }
+        if (audio.Available(HeadsetAudio::Control::kMicMute) == HeadsetAudio::Availability::kAvailable) {
+            Check(audio.SetMicMute(true) == HeadsetAudio::Result::kDone && audio.Current().mic.on == false,
+                  "ALSA: the microphone did not mute");
+            Check(audio.SetMicMute(false) == HeadsetAudio::Result::kDone && audio.Current().mic.on == true,
+                  "ALSA: the microphone did not come back");
+        }
+    }
+    step("ALSA mixer of snd-dummy");
 
     // Frames on the wired channels while the rest goes on.
     std::map<std::string, uint32_t> frames_before;
