@@ -30,7 +30,7 @@ struct AutomationProtocol {
         {"get", 2, 2, "get CONTROL PROPERTY"},
         {"tree", 0, 0, "tree"},
         {"modal", 1, 1, "modal ANSWER"},
-        {"sim", 1, 8, "sim plug|unplug|event|fault|link|audio|set|input|dump|list [DEVICE ...]"},
+        {"sim", 1, 8, "sim plug|unplug|event|fault|link|audio|set|input|status|dump|list [DEVICE ...]"},
         {"dialog", 2, 2, "dialog file PATH|cancel, or dialog colour RRGGBB|cancel"},
         {"tray", 1, 2, "tray click|rclick|menu ITEM"},
         {"input", 2, 5, "input key CODE press|release|repeat | input button NAME press|release [X Y] | "

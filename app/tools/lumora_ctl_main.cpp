@@ -6,7 +6,7 @@
 //   tree                          print every window with its controls
 //   modal ANSWER                  answer the open modal window (a control name, a result, or "close")
 //   sim COMMAND DEVICE ...        drive the emulated devices of a demo run (plug, unplug, event,
-//                                 fault, link, audio, set, input, dump, list)
+//                                 fault, link, audio, set, input, status, dump, list)
 //   dialog file PATH|cancel       answer the next file dialog with PATH, or cancel it
 //   dialog colour RRGGBB|cancel   answer the next colour dialog with the colour, or cancel it
 //   tray click|rclick|menu ITEM   click the tray icon (left, right) or an item of its menu
