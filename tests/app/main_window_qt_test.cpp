@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSlider>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -19,8 +20,12 @@
 
 #include "app/device_hub.h"
 #include "devices/device_option_ui.h"
+#include "audio/emulated_audio_device.h"
+#include "devices/mp_device_power_ui.h"
+#include "devices/orvane_hs6533_device.h"
 #include "devices/orvane_mouse_device.h"
 #include "devices/orvane_usb_device.h"
+#include "devices/voice6533_control_ui.h"
 #include "macros/macro_control_ui.h"
 #include "macros/macro_document.h"
 #include "panels/key_set_control_ui.h"
@@ -35,6 +40,7 @@
 #include "ui/qt/qt_combo_widget.h"
 #include "ui/qt/qt_edit_widget.h"
 #include "ui/qt/qt_renderer.h"
+#include "ui/qt/qt_slider_widget.h"
 #include "ui/qt/qt_window.h"
 #include "update/set_wnd.h"
 #include "update/update_info_list_item_ui.h"
@@ -537,6 +543,105 @@ TEST_F(MainWindowQtTest, TheMacroPanelRecordsKeysAndTakesItsStepMenuWithTheMouse
     QWidget* list = widget(steps);
     const QRect rowRect(widget(steps->GetItemAt(3))->mapTo(list, QPoint(0, 0)), widget(steps->GetItemAt(3))->size());
     EXPECT_TRUE(list->rect().contains(rowRect));
+}
+
+TEST_F(MainWindowQtTest, TheHeadsetsPanelsAreUsedWithTheMouse) {
+    LumoraApp::Options options;
+    options.demoDevices = std::vector<std::string>{"headset"};
+    options.demoPacing = false;
+    options.installRenderer = [&](MessageLoop& loop) { renderer_ = QtRenderer::Install(argc_, argv_, loop); };
+    Start(options);
+    ASSERT_TRUE(renderer_);
+    ASSERT_TRUE(PumpUntil([&] { return VisibleTabs() == 1; }));
+    auto* headset = dynamic_cast<COrvaneHS6533Device*>(Main().FindPage("HD"));
+    ASSERT_NE(headset, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return headset->Audio() != nullptr; }));
+    EmulatedAudioDevice& chip = *app_->Rig()->Headset()->Audio();
+    auto widget = [&](std::string_view name) {
+        CControlUI* control = headset->FindSubControl(name);
+        QWidget* w = nullptr;
+        // A page just switched to is drawn on the next flush.
+        EXPECT_TRUE(PumpUntil([&] {
+            w = control ? renderer_->WidgetFor(*control) : nullptr;
+            return w && w->isVisible();
+        })) << name;
+        return w;
+    };
+    auto click = [&](std::string_view name, QPoint at = {}) {
+        if (QWidget* w = widget(name)) QTest::mouseClick(w, Qt::LeftButton, {}, at.isNull() ? w->rect().center() : at);
+    };
+    PumpFor(std::chrono::milliseconds(300));  // fitted to the monitor
+
+    // The microphone and equaliser tab, then the microphone switched off.
+    click("6533_voice_Op_tab");
+    ASSERT_TRUE(PumpUntil([&] { return headset->GetFunctionPage() == 6; }));
+    click("6533_MicIn_option");
+    ASSERT_TRUE(PumpUntil([&] { return chip.Answer("MuteControl") == "1"; }));
+    // A preset, then a click above band 1's thumb: one step up, and the equaliser is custom.
+    click("6533_eq_option_4");
+    ASSERT_TRUE(PumpUntil([&] { return headset->Audio()->CurrentEqualiser().type == 4; }));
+    QWidget* band = widget("6533_eq_hz_slider_1");
+    ASSERT_NE(band, nullptr);
+    QSlider* groove = static_cast<QtSliderWidget*>(band)->Slider();
+    QTest::mouseClick(groove, Qt::LeftButton, {}, QPoint(groove->width() / 2, 2));
+    ASSERT_TRUE(PumpUntil([&] { return headset->Audio()->CurrentEqualiser().type == 13; }));
+    EXPECT_NE(chip.Answer("EQ_Slider2", AudioSide::kPlayback), "-1");  // preset 4's -1, moved up
+
+    PumpFor(std::chrono::milliseconds(100));
+    const QImage shot = renderer_->Grab(Main());
+    ASSERT_FALSE(shot.isNull());
+    std::filesystem::create_directories("screenshots");
+    ASSERT_TRUE(shot.save("screenshots/headset_panels.png"));
+    // Every control of the panel lies inside the window, down to its last row.
+    for (const char* name : {"hs_EQ_btn_delete", "custom_eq_name_combo", "6533_eq_hz_slider_9", "custom_eq_message",
+                             "6533_MicMoniter_range"}) {
+        QWidget* w = widget(name);
+        ASSERT_NE(w, nullptr);
+        const QRect inWindow(w->mapTo(w->window(), QPoint(0, 0)), w->size());
+        EXPECT_TRUE(w->window()->rect().contains(inWindow)) << name << " at " << inWindow.x() << "," << inWindow.y()
+                                                            << " " << inWindow.width() << "x" << inWindow.height();
+    }
+
+    // The voice changer tab: switched on and a voice chosen.
+    click("magic_Op_tab");
+    ASSERT_TRUE(PumpUntil([&] { return headset->GetFunctionPage() == 7; }));
+    click("magic_enable_option");
+    ASSERT_TRUE(PumpUntil([&] { return chip.Answer("Enable_MAGICVOICE") == "1"; }));
+    click("magic_option_2");
+    ASSERT_TRUE(PumpUntil([&] { return chip.Answer("MagicVoice_Selection") == "1"; }));
+}
+
+TEST_F(MainWindowQtTest, ThePadsPageShowsThePhoneOnItsPowerPanel) {
+    LumoraApp::Options options;
+    options.demoDevices = std::vector<std::string>{"mousepad"};
+    options.demoPacing = false;
+    options.installRenderer = [&](MessageLoop& loop) { renderer_ = QtRenderer::Install(argc_, argv_, loop); };
+    Start(options);
+    ASSERT_TRUE(renderer_);
+    ASSERT_TRUE(PumpUntil([&] { return VisibleTabs() == 1; }));
+    COrvaneUSBDevice* pad = Main().FindPage("MousePad");
+    ASSERT_NE(pad, nullptr);
+    CMpDevicePowerUI* power = pad->PowerPanel();
+    ASSERT_TRUE(PumpUntil([&] { return power->FindSubControl("device_power_Layout")->GetVisibleFlag(); }));
+    ASSERT_TRUE(app_->Rig()->MousePad()->PlacePhone(1).delivered);
+    CControlUI* phone = power->FindSubControl("device_phone_type");
+    ASSERT_TRUE(PumpUntil([&] { return phone->GetBkImage() == "file='power/Phone_type_iphone.png'"; }));
+    PumpFor(std::chrono::milliseconds(300));
+
+    // The pad's tab clicked with the mouse keeps its page and its power panel on screen.
+    QWidget* tab = renderer_->WidgetFor(*Main().Devices().Tab(pad->TabIndex()));
+    ASSERT_NE(tab, nullptr);
+    QTest::mouseClick(tab, Qt::LeftButton);
+    PumpFor(std::chrono::milliseconds(100));
+    QWidget* picture = renderer_->WidgetFor(*phone);
+    ASSERT_TRUE(picture && picture->isVisible());
+    const QImage shot = renderer_->Grab(Main());
+    ASSERT_FALSE(shot.isNull());
+    std::filesystem::create_directories("screenshots");
+    ASSERT_TRUE(shot.save("screenshots/mouse_pad_page.png"));
+    const QRect inWindow(picture->mapTo(picture->window(), QPoint(0, 0)), picture->size());
+    EXPECT_TRUE(picture->window()->rect().contains(inWindow));
+    EXPECT_TRUE(renderer_->WidgetFor(*pad->LightButton(7))->isVisible());
 }
 
 }  // namespace
