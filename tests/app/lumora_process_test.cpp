@@ -757,6 +757,93 @@ TEST_F(ProcessTest, MacrosAreRecordedEditedExportedImportedAndDeletedByAScript) 
     EXPECT_EQ(WaitExit(demo), 0) << ReadFile(temp_ / "demo.err");
 }
 
+// The pad and the headset as a script sees them: events through "sim event", settings
+// through "notify", the reports in the HID trace and the values in the profile files.
+TEST_F(ProcessTest, PadAndHeadsetAreDrivenByAScript) {
+    const std::filesystem::path trace = temp_ / "hid.trace";
+    const pid_t demo = StartInstance("demo", Bin("lumora"), {"--headless", "--demo=mousepad,headset"},
+                                     {"LUMORA_HID_TRACE=" + trace.string()});
+    auto ctl = [&](const std::vector<std::string>& args) {
+        const ToolRun run = Ctl(args);
+        EXPECT_EQ(run.exitCode, 0) << args[0] << " " << args[1] << ": " << run.err;
+        return run;
+    };
+    auto eventually = [&](const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + kWait;
+        while (!done() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(20ms);
+        return done();
+    };
+    // Lines of the trace written to a device: "<ms> <path> W <hex>".
+    auto written = [&](const std::string& device, const std::string& bytes) {
+        std::istringstream lines(ReadFile(trace));
+        int count = 0;
+        for (std::string line; std::getline(lines, line);)
+            if (line.find(device) != std::string::npos && line.find(" W " + bytes) != std::string::npos) ++count;
+        return count;
+    };
+    ASSERT_TRUE(eventually([&] {
+        const std::string tree = Ctl({"tree"}).out;
+        const std::string pad = TabLine(tree, "Mouse pad"), headset = TabLine(tree, "Headset");
+        return !pad.empty() && !headset.empty() && pad.find("hidden") == std::string::npos &&
+               headset.find("hidden") == std::string::npos;
+    }));
+    // Connected: each read its 26-byte settings window at 0 before anything else.
+    ASSERT_TRUE(eventually([&] { return written("pid_1630", "04") > 0 && written("pid_1004", "04") > 0; }));
+
+    // The pad's light button: its block is read again.
+    auto block_reads = [&] {
+        std::istringstream lines(ReadFile(trace));
+        int count = 0;
+        for (std::string line; std::getline(lines, line);)
+            if (line.find("pid_1004") != std::string::npos && line.find(" W 04 ") != std::string::npos &&
+                line.find(" 05 1a 00 00") != std::string::npos)
+                ++count;
+        return count;
+    };
+    const int reads = block_reads();
+    EXPECT_GE(reads, 1);
+    ctl({"sim", "event", "mousepad", "light"});
+    EXPECT_TRUE(eventually([&] { return block_reads() == reads + 1; }));
+
+    // A phone put on the pad shows on its power panel.
+    ctl({"sim", "event", "mousepad", "phone", "2"});
+    auto samsung = [&] {
+        for (int i = 0; i < 4; ++i)
+            if (Ctl({"get", "main:device_phone_type#" + std::to_string(i), "bkimage"}).out ==
+                "file='power/Phone_type_samsung.png'\n")
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(eventually(samsung));
+
+    // The headset's microphone volume: the audio chip takes 0.37 and the profile keeps 37.
+    ctl({"notify", "click", "main:device_select#3"});  // tabs: mouse, keyboard, mouse pad, headset
+    ctl({"notify", "selectchanged", "HD:6533_voice_Op_tab"});
+    ctl({"notify", "valuechanged", "HD:6533_MicIn_slider", "37"});
+    EXPECT_NE(ctl({"sim", "dump", "headset"}).out.find("mic VolumeScalarControl = 0.370000 [-1,0,0] ok"),
+              std::string::npos);
+    const std::filesystem::path folder = temp_ / "data" / "Halvek Trine Keyboard" / "HD";
+    const Json::Value list = CJsonFile::ReadJson(folder / "ProfileList.ini");
+    const std::filesystem::path profile = folder / (list["profilelist"][0]["profileUUID"].asString() + ".Json");
+    EXPECT_TRUE(eventually(
+        [&] { return CJsonFile::ReadJson(profile)["Device"][0]["SystemSetStages"]["MicInValue"] == 37; }));
+
+    // Resetting the headset's profile writes its settings record: 21 bytes at offset 0.
+    ctl({"notify", "click", "HD:device_reset_btn"});
+    ctl({"modal", "confirm_btn"});
+    EXPECT_TRUE(eventually([&] {
+        std::istringstream lines(ReadFile(trace));
+        for (std::string line; std::getline(lines, line);)
+            if (line.find("pid_1630") != std::string::npos && line.find(" W 04 ") != std::string::npos &&
+                line.find(" 06 15 00 00") != std::string::npos)
+                return true;
+        return false;
+    }));
+
+    ASSERT_EQ(kill(demo, SIGTERM), 0);
+    EXPECT_EQ(WaitExit(demo), 0) << ReadFile(temp_ / "demo.err");
+}
+
 int RawConnect(const std::filesystem::path& path) {
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un address{};
