@@ -1,4 +1,5 @@
-// The mouse pad's light sequence player and per-LED zone effects, on a manual clock.
+// The mouse pad's wave and reactive effects, its light sequence player and per-LED zone
+// effects, on a manual clock.
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "devices/light_sequence_player.h"
+#include "devices/mouse_pad_effects.h"
 #include "devices/mouse_pad_tables.h"
 #include "devices/zone_effects.h"
 #include "platform/manual_clock.h"
@@ -35,6 +37,129 @@ struct Lights {
     std::array<LedColour, 15> leds{};
     std::span<LedColour> span() { return leds; }
 };
+
+LightInfo Settings(uint8_t multi, uint8_t direction, uint8_t brightness = 4) {
+    LightInfo s;
+    s.selectItem = 7;
+    s.light = brightness;
+    s.fx = direction;
+    s.multiColor = multi;
+    s.red = 200;
+    s.green = 100;
+    s.blue = 50;
+    return s;
+}
+
+// A fade that is easy to follow: 5 levels per turn.
+uint8_t FadeByFive(uint8_t level, int /*mode*/) { return static_cast<uint8_t>(level > 5 ? level - 5 : 0); }
+
+TEST(MousePadEffects, WaveCurveAndWaveStayOnTheirTables) {
+    const std::array<uint8_t, 48> rising = {22,  24,  27,  30,  33,  36,  39,  42,  45,  49,  53,  57,
+                                            61,  65,  69,  73,  77,  81,  85,  89,  94,  99,  104, 109,
+                                            114, 119, 124, 129, 134, 140, 146, 152, 158, 164, 170, 176,
+                                            182, 188, 194, 200, 206, 213, 220, 227, 234, 241, 248, 255};
+    for (size_t i = 0; i < 48; ++i) {
+        EXPECT_EQ(T::WaveCurve()[i], rising[i]) << i;
+        EXPECT_EQ(T::WaveCurve()[95 - i], rising[i]) << i;
+    }
+    // From a fresh start: the first LED's wave or wheel index, then 7 more per LED.
+    // Backwards the single-colour wave starts one past the curve's end, which is its
+    // first entry again; a brightness beyond the levels reads as the brightest.
+    struct Case {
+        uint8_t multi, direction, brightness;
+        int first;
+    };
+    for (const Case c : {Case{0, 1, 4, 2}, Case{0, 0, 4, 0}, Case{0, 1, 200, 2}, Case{1, 1, 2, 2}, Case{1, 0, 4, 0}}) {
+        SCOPED_TRACE(::testing::Message() << int(c.multi) << " " << int(c.direction) << " " << int(c.brightness));
+        MousePadEffects effects(&FadeByFive);
+        Lights lights;
+        effects.Wave(Settings(c.multi, c.direction, c.brightness), lights.span());
+        const uint8_t level = T::Level(c.brightness);
+        for (size_t j = 0; j < lights.leds.size(); ++j) {
+            const int at = c.first + 7 * static_cast<int>(j);
+            const LedColour want = c.multi ? LedColour::Of(T::WheelAt(at), level)
+                                           : LedColour::Of({200, 100, 50}, static_cast<uint8_t>(level * T::WaveAt(at) / 256));
+            EXPECT_EQ(lights.leds[j], want) << j;
+        }
+    }
+}
+
+TEST(MousePadEffects, PairsLightFromTheRingEverySecondTurnAndFade) {
+    MousePadEffects effects(&FadeByFive);
+    Lights lights;
+    const LightInfo forwards = Settings(0, 0);
+    effects.SetRingEntry(0, 1);
+    effects.PairReactive(forwards, lights.span());
+    effects.PairReactive(forwards, lights.span());
+    for (const auto& led : lights.leds) EXPECT_EQ(led.brightness, 0);
+    // Third turn: ring entry 0 lights key 0 (LEDs 1 and 14), the ring moves on.
+    effects.PairReactive(forwards, lights.span());
+    const LedColour lit = LedColour::Of({200, 100, 50}, 250 * 255 / 256);
+    EXPECT_EQ(lights.leds[1], lit);
+    EXPECT_EQ(lights.leds[14], lit);
+    EXPECT_EQ(lights.leds[0].brightness, 0);  // in no pair
+    EXPECT_EQ(lights.leds[2].brightness, 0);
+    EXPECT_EQ(effects.RingEntry(1), 1);
+    effects.PairReactive(forwards, lights.span());
+    effects.PairReactive(forwards, lights.span());
+    EXPECT_EQ(lights.leds[2], LedColour::Of({200, 100, 50}, 250 * 255 / 256));
+    EXPECT_EQ(lights.leds[13], lights.leds[2]);
+    EXPECT_EQ(lights.leds[1].brightness, 240 * 255 / 256);
+
+    // The other direction moves the first 8 entries towards the front: 0 comes round to 7.
+    MousePadEffects back(&FadeByFive);
+    back.SetRingEntry(0, 1);
+    back.SetRingEntry(8, 1);  // beyond the 8 that move
+    for (int i = 0; i < 3; ++i) back.PairReactive(Settings(0, 1), lights.span());
+    EXPECT_EQ(back.RingEntry(7), 1);
+    EXPECT_EQ(back.RingEntry(0), 0);
+    EXPECT_EQ(back.RingEntry(8), 1);
+
+    // A shorter light list gets the same colours and is never written past.
+    MousePadEffects same = back;
+    std::array<LedColour, 5> few{};
+    lights.leds.fill(LedColour{});
+    back.PairReactive(Settings(1, 1), few);
+    same.PairReactive(Settings(1, 1), lights.span());
+    for (size_t j = 0; j < few.size(); ++j) EXPECT_EQ(few[j], lights.leds[j]) << j;
+    EXPECT_GT(few[1].brightness, 0);
+}
+
+TEST(MousePadEffects, ReactiveLedsKeepTheirColourWhileTheFarEndIsLit) {
+    Lights lights;
+    lights.leds.fill(LedColour{1, 2, 3, 0});
+    // Multicolour, forwards: each LED takes the wheel 12 steps on from the one before.
+    MousePadEffects effects(&FadeByFive);
+    effects.SetKeyLevel(3, 255);
+    effects.LedReactive(Settings(1, 0), lights.span());
+    const uint8_t step = effects.StepPosition();
+    EXPECT_EQ(step, static_cast<uint8_t>(191 + 12 * 15));
+    EXPECT_EQ(lights.leds[3], LedColour::Of(T::WheelAt((191 + 12 * 4) % 256 % 192), 250 * 255 / 256));
+    EXPECT_EQ(lights.leds[4].brightness, 0);
+
+    // With key 14 lit (forwards) every LED keeps the colour it has.
+    lights.leds.fill(LedColour{1, 2, 3, 0});
+    MousePadEffects keeping(&FadeByFive);
+    keeping.SetKeyLevel(14, 255);
+    keeping.LedReactive(Settings(1, 0), lights.span());
+    EXPECT_EQ(lights.leds[14], (LedColour{1, 2, 3, 250 * 255 / 256}));
+    EXPECT_EQ(lights.leds[0], (LedColour{1, 2, 3, 0}));
+    // Backwards it is key 0 that holds the colours; key 14 no longer does.
+    keeping.LedReactive(Settings(1, 1), lights.span());
+    EXPECT_NE(lights.leds[14].red + lights.leds[14].green * 256 + lights.leds[14].blue * 65536, 1 + 2 * 256 + 3 * 65536);
+
+    // Every second turn all 23 ring entries move; backwards towards the end, the last
+    // coming round to the front.
+    MousePadEffects ring(&FadeByFive);
+    ring.SetRingEntry(22, 1);
+    for (int i = 0; i < 3; ++i) ring.LedReactive(Settings(0, 1), lights.span());
+    EXPECT_EQ(ring.RingEntry(0), 1);
+    EXPECT_EQ(ring.RingEntry(22), 0);
+    EXPECT_EQ(ring.ReactiveTick(), 1u);
+    ring.Reset();
+    EXPECT_EQ(ring.RingEntry(0), 0);
+    EXPECT_EQ(ring.ReactiveTick(), 0u);
+}
 
 TEST(LightSequencePlayer, StepsPlayForTheirTimesInOrderAndStartOver) {
     const std::vector<LedEffectStep> steps = {Step(LightSequencePlayer::kStatic, {255, 0, 0}, 1000),
