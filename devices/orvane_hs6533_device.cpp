@@ -51,6 +51,8 @@ void COrvaneHS6533Device::BindPageControls() {
 // The light settings reach the record through SetLightSettings.
 int COrvaneHS6533Device::ApplyProfileLighting() { return ApplyLightingFromProfile(); }
 
+// No mode list is loaded yet (default_light.json): positions go out as they are,
+// which is how the emulated firmware numbers its modes.
 std::vector<int32_t> COrvaneHS6533Device::ModeCodes() const { return {}; }
 
 // --- the device

@@ -21,6 +21,8 @@ bool COrvaneMousePadDevice::IsA(std::string_view kind) const {
 
 void COrvaneMousePadDevice::InitPage() { BindPageControls(); }
 
+// No mode list is loaded yet (default_light.json): positions go out as they are,
+// which is how the emulated firmware numbers its modes.
 std::vector<int32_t> COrvaneMousePadDevice::ModeCodes() const { return {}; }
 
 // The light settings reach the block through SetLightSettings.
