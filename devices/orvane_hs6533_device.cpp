@@ -5,7 +5,6 @@
 #include "devices/ear_cup_reports.h"
 #include "devices/headset_light_effects.h"
 #include "devices/magic_control_ui.h"
-#include "devices/mp_device_power_ui.h"
 #include "devices/reactive_effects.h"
 #include "devices/voice6533_control_ui.h"
 #include "devices/wave_effects.h"
@@ -92,18 +91,7 @@ int COrvaneHS6533Device::ReadSettingsRecord() {
 
 void COrvaneHS6533Device::ReloadFromDevice() { ReadSettingsRecord(); }
 
-void COrvaneHS6533Device::ReadPowerStatus() {
-    DeviceTransport& transport = CommandTransport();
-    if (!transport.Opened()) return;
-    uint8_t block[CMpDevicePowerUI::kStatusSize] = {};
-    const int result = transport.ReadStatus(block, sizeof block, 0);
-    if (result != DeviceTransport::kSuccess) {
-        LOG_DEBUG(kTag, "power status not read (%d)", result);
-        return;
-    }
-    block[3] = transport.Wireless() ? 1 : 0;
-    if (CMpDevicePowerUI* panel = PowerPanel()) panel->ShowPowerStatus(block, sizeof block);
-}
+void COrvaneHS6533Device::ReadPowerStatus() { ReadStatusBlock(); }
 
 int COrvaneHS6533Device::WriteDeviceSettings(int record, int /*profile*/, int /*x*/, int /*width*/, int /*height*/) {
     DeviceTransport& transport = CommandTransport();

@@ -60,7 +60,7 @@ public:
     void ConnectDevice() override;
     // Reads the settings record; after a failed read the record read before stays.
     void ReloadFromDevice() override;
-    // The status block to the power panel, byte 3 the wireless flag.
+    // The status block to the power panel as the keyboard reads it (ReadStatusBlock).
     void ReadPowerStatus() override;
     // The profile's lighting, audio values, equaliser bands and custom names. With the
     // audio library running, the profile's equaliser is applied to the headset.

@@ -66,7 +66,7 @@ void COrvaneMousePadDevice::ReloadFromDevice() {
 
 void COrvaneMousePadDevice::ReadPowerStatus() {
     DeviceTransport& transport = CommandTransport();
-    if (!transport.Opened()) return;
+    if (!transport.Opened() || StatusReadsPaused()) return;
     uint8_t block[CMpDevicePowerUI::kStatusSize] = {};
     const int result = transport.ReadStatus(block, sizeof block, 0);
     if (result != DeviceTransport::kSuccess) {

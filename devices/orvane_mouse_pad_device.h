@@ -45,7 +45,7 @@ public:
     // the block read before stays.
     void ReloadFromDevice() override;
     // The status block to the power panel (shown: it holds the phone), byte 3 the
-    // wireless flag; the phone charging flag to the owner.
+    // wireless flag; the phone charging flag to the owner. Nothing while the reads are paused.
     void ReadPowerStatus() override;
     void RefreshPage() override;
     // The default profile's lighting into the current profile.

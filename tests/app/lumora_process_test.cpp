@@ -800,10 +800,24 @@ TEST_F(ProcessTest, PadAndHeadsetAreDrivenByAScript) {
                 ++count;
         return count;
     };
+    // The pad's own bytes changed behind the program's back (its light button does that):
+    // read again, they go back as read when the pad's profile is reset.
     const int reads = block_reads();
     EXPECT_GE(reads, 1);
+    ctl({"sim", "set", "mousepad", "settings", "9", "a1b2c3"});
     ctl({"sim", "event", "mousepad", "light"});
     EXPECT_TRUE(eventually([&] { return block_reads() == reads + 1; }));
+    ctl({"notify", "click", "main:device_select#2"});
+    ctl({"notify", "click", "MousePad:device_reset_btn"});
+    ctl({"modal", "confirm_btn"});
+    EXPECT_TRUE(eventually([&] {
+        std::istringstream lines(ReadFile(trace));
+        for (std::string line; std::getline(lines, line);)
+            if (line.find("pid_1004") != std::string::npos && line.find(" W 04 ") != std::string::npos &&
+                line.find(" 06 15 00 00") != std::string::npos && line.find(" a1 b2 c3") != std::string::npos)
+                return true;
+        return false;
+    })) << ReadFile(trace).substr(0, 4000);
 
     // A phone put on the pad shows on its power panel.
     ctl({"sim", "event", "mousepad", "phone", "2"});

@@ -115,7 +115,12 @@ TEST_F(PadPageTest, EventsArmTheReloadAndTheStatusAndThePanelShowsThePhone) {
     EXPECT_EQ(panel->FindSubControl("device_phone_type")->GetBkImage(), "file='power/Phone_type_samsung.png'");
     EXPECT_EQ(panel->FindSubControl("device_phone_type")->GetToolTipSource(), "Phone_type_samsung");
     EXPECT_TRUE(panel->FindSubControl("device_power_Layout")->GetVisibleFlag());
+    // While the main window pauses the status reads the panel keeps what it shows.
     Rig().MousePad()->PlacePhone(0);
+    pad->SetStatusReadsPaused(true);
+    pad->ReadPowerStatus();
+    EXPECT_EQ(panel->FindSubControl("device_phone_type")->GetBkImage(), "file='power/Phone_type_samsung.png'");
+    pad->SetStatusReadsPaused(false);
     pad->ReadPowerStatus();
     EXPECT_EQ(panel->FindSubControl("device_phone_type")->GetBkImage(), "file='power/Phone_type_no_device.png'");
 }
