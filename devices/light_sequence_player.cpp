@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <chrono>
 
-#include "devices/mouse_pad_tables.h"
+#include "devices/light_tables.h"
 
 namespace lumora {
 namespace {
 
-using T = MousePadTables;
+using T = LightTables;
 
 void Fill(std::span<LedColour> lights, Rgb colour, uint8_t alpha) {
     std::fill(lights.begin(), lights.end(), LedColour::Of(colour, alpha));

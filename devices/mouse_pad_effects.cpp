@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "devices/light_engine.h"
-#include "devices/mouse_pad_tables.h"
+#include "devices/light_tables.h"
 
 namespace lumora {
 namespace {
 
-using T = MousePadTables;
+using T = LightTables;
 
 uint8_t Direction(const LightInfo& s) { return s.fx != 0 ? 1 : 0; }
 
@@ -28,7 +28,7 @@ void MousePadEffects::Reset() {
 void MousePadEffects::Wave(const LightInfo& settings, std::span<LedColour> lights) {
     const uint8_t level = T::Level(settings.light);
     if (settings.multiColor != 0) {
-        step_ = LightEngine::StepCounter(Direction(settings), T::kWheelSteps, step_, 1);
+        step_ = LightTables::StepCounter(Direction(settings), T::kWheelSteps, step_, 1);
         int c = step_ + 1;
         for (LedColour& led : lights) {
             led = LedColour::Of(T::WheelAt(c), level);
@@ -36,7 +36,7 @@ void MousePadEffects::Wave(const LightInfo& settings, std::span<LedColour> light
         }
         return;
     }
-    step_ = LightEngine::StepCounter(Direction(settings), T::kWaveSteps, step_, 1);
+    step_ = LightTables::StepCounter(Direction(settings), T::kWaveSteps, step_, 1);
     // One past the last step is the curve's first entry again, never a 97th.
     int w = (step_ + 1) % T::kWaveSteps;
     for (LedColour& led : lights) {
@@ -71,7 +71,7 @@ Rgb MousePadEffects::ReactiveColour(const LightInfo& settings, const LedColour& 
 
 void MousePadEffects::PairReactive(const LightInfo& settings, std::span<LedColour> lights) {
     const uint8_t level = T::Level(settings.light);
-    step_ = LightEngine::StepCounter(Direction(settings), T::kWheelSteps, step_, 1);
+    step_ = LightTables::StepCounter(Direction(settings), T::kWheelSteps, step_, 1);
     AdvanceRing(8, Direction(settings) == 0);
     for (size_t i = 0; i < kLedPairs.size(); ++i) {
         key_levels_[i] = fade_(key_levels_[i], settings.selectItem);
@@ -85,7 +85,7 @@ void MousePadEffects::PairReactive(const LightInfo& settings, std::span<LedColou
 
 void MousePadEffects::LedReactive(const LightInfo& settings, std::span<LedColour> lights) {
     const uint8_t level = T::Level(settings.light);
-    step_ = LightEngine::StepCounter(Direction(settings), T::kWheelSteps, step_, 1);
+    step_ = LightTables::StepCounter(Direction(settings), T::kWheelSteps, step_, 1);
     AdvanceRing(kRing, Direction(settings) != 0);
     const size_t n = std::min(lights.size(), kLeds);
     for (size_t i = 0; i < n; ++i) {

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "devices/mouse_pad_tables.h"
+#include "devices/light_tables.h"
 
 namespace lumora {
 namespace {
-using T = MousePadTables;
+using T = LightTables;
 constexpr uint8_t kWheelLast = T::kWheelSteps - 1;
 }  // namespace
 

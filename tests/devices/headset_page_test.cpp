@@ -258,6 +258,8 @@ TEST_F(HeadsetPageTest, TheRecordGoesBackWithTheHeadsetsOwnBytesAndNeverBeforeOn
     });
     auto* page = Headset();
     ASSERT_TRUE(page);
+    // Light frames would count among the commands the faults below are placed on.
+    page->SetLightingControl(0);
     // The reads at connect fail: nothing may be written until a read succeeded.
     for (uint32_t command = 1; command <= 30; ++command)
         Rig().Device("headset")->InjectFault(SimFault{SimFault::Kind::StatusFF, command, 0, 1});

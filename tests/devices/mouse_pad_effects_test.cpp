@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "devices/light_sequence_player.h"
+#include "devices/light_tables.h"
 #include "devices/mouse_pad_effects.h"
-#include "devices/mouse_pad_tables.h"
 #include "devices/zone_effects.h"
 #include "platform/manual_clock.h"
 
@@ -17,7 +17,7 @@ namespace lumora {
 namespace {
 
 using namespace std::chrono_literals;
-using T = MousePadTables;
+using T = LightTables;
 
 constexpr auto kTick = 2ms;
 
