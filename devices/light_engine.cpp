@@ -128,6 +128,11 @@ void LightEngine::Turn(TimePoint now) {
     effects_->Turn(settings_.selectItem, c);
 }
 
+void LightEngine::TickZones(TimePoint now) {
+    EffectContext c = Context(now);
+    effects_->TickZones(zones_, c);
+}
+
 LightEngine::TimePoint LightEngine::Advance(TimePoint now) {
     std::lock_guard lock(mutex_);
     if (!effects_) return TimePoint::max();
@@ -143,6 +148,7 @@ LightEngine::TimePoint LightEngine::Advance(TimePoint now) {
     }
     if (zones_changed_) {
         per_light_.Restart();
+        effects_->RestartZones();
         zones_changed_ = false;
     }
     if (idle_ || now < tick_base_) {
@@ -152,6 +158,7 @@ LightEngine::TimePoint LightEngine::Advance(TimePoint now) {
     }
     const bool per_light = effects_->HasPerLightEffects() && !zones_.empty();
     const PerLightEffects::Threshold zone_threshold = effects_->PerLightThreshold();
+    const bool own_zones = effects_->HasZoneEffects() && !zones_.empty();
     if (rerender_) {
         Turn(now);
         counter_ = 0;
@@ -159,6 +166,7 @@ LightEngine::TimePoint LightEngine::Advance(TimePoint now) {
         skipping_ = false;
         rerender_ = false;
         if (per_light && zone_threshold) per_light_.Tick(zones_, frame_, now, zone_threshold);
+        if (own_zones) TickZones(now);
     }
 
     int threshold = 1;
@@ -187,6 +195,7 @@ LightEngine::TimePoint LightEngine::Advance(TimePoint now) {
             threshold = std::max(effects_->Threshold(mode, c), 1);
         }
         if (per_light && zone_threshold) per_light_.Tick(zones_, frame_, tick_base_, zone_threshold);
+        if (own_zones) TickZones(tick_base_);
     }
     if (!(frame_ == published_)) {
         published_ = frame_;
@@ -197,6 +206,7 @@ LightEngine::TimePoint LightEngine::Advance(TimePoint now) {
     const EffectContext c = Context(now);
     TimePoint next = effects_->NextChange(mode, c, next_turn);
     if (per_light) next = std::min(next, per_light_.NextChange(zones_, frame_.count, tick_base_ + kTick));
+    if (own_zones) next = std::min(next, effects_->NextZoneChange(zones_, frame_.count, tick_base_ + kTick));
     if (next == TimePoint::max()) {
         idle_ = true;
         return next;

@@ -92,6 +92,7 @@ public:
 private:
     EffectContext Context(TimePoint now);
     void Turn(TimePoint now);
+    void TickZones(TimePoint now);
     void PublishLocked();
     void Wake();
 

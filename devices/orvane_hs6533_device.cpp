@@ -50,10 +50,6 @@ void COrvaneHS6533Device::BindPageControls() {
 // The light settings reach the record through SetLightSettings.
 int COrvaneHS6533Device::ApplyProfileLighting() { return ApplyLightingFromProfile(); }
 
-// No mode list is loaded yet (default_light.json): positions go out as they are,
-// which is how the emulated firmware numbers its modes.
-std::vector<int32_t> COrvaneHS6533Device::ModeCodes() const { return {}; }
-
 // --- the device
 
 void COrvaneHS6533Device::ConnectDevice() {
@@ -61,6 +57,8 @@ void COrvaneHS6533Device::ConnectDevice() {
     // The previous headset's library goes before anything is loaded for this one.
     audio_.reset();
     record_read_ = false;
+    // The mode codes translate the record that is read next.
+    LoadLightFiles();
     ReadSettingsRecord();
     LoadProfile();
     StartAudio();
@@ -84,7 +82,7 @@ int COrvaneHS6533Device::ReadSettingsRecord() {
         LOG_WARNING(kTag, "the settings record could not be read (%d); the one read before stays", result);
         return result;
     }
-    record_ = HeadsetSettingsRecord::FromDevice(profile, window, ModeCodes());
+    record_ = HeadsetSettingsRecord::FromDevice(profile, window, mode_codes_);
     record_read_ = true;
     return result;
 }
@@ -103,7 +101,7 @@ int COrvaneHS6533Device::WriteDeviceSettings(int record, int /*profile*/, int /*
     }
     // The lighting bytes are the page's; the rest are the headset's as read.
     record_.ApplyLight(GetLightSettings());
-    const HeadsetSettingsRecord::Bytes bytes = record_.ToDevice(ModeCodes());
+    const HeadsetSettingsRecord::Bytes bytes = record_.ToDevice(mode_codes_);
     int result = transport.BeginConfig();
     if (result != DeviceTransport::kSuccess) return result;
     result = transport.WriteSettings(bytes.data(), bytes.size(), HeadsetSettingsRecord::WriteOffset(record));
@@ -172,7 +170,16 @@ bool COrvaneHS6533Device::SendFrame(const uint8_t* bytes, size_t length) {
     return ok;
 }
 
-void COrvaneHS6533Device::LoadLightFiles() { LoadLightLists(DeviceLightLists::kPadMacroListFile); }
+void COrvaneHS6533Device::LoadLightFiles() {
+    LoadLightLists(DeviceLightLists::kPadMacroListFile);
+    // A value that is no byte goes out as its position, as a position beyond the list does.
+    std::vector<int32_t> codes;
+    for (const LightMode& mode : LightLists().Modes().Modes()) {
+        const auto position = static_cast<int32_t>(codes.size());
+        codes.push_back(mode.value >= 0 && mode.value <= 0xFF ? mode.value : position);
+    }
+    mode_codes_ = std::move(codes);
+}
 
 void COrvaneHS6533Device::LightHeldKeys() { Engine().LightHeldKeys(static_cast<size_t>(LedCount())); }
 

@@ -70,6 +70,7 @@ public:
     void ReloadProfile() override;
     // The 21 bytes of the record at 64 × record; the first failing result, else 1.
     int WriteDeviceSettings(int record, int profile, int x, int width, int height) override;
+    // The light lists, and the codes the record carries for each mode position.
     void LoadLightFiles() override;
     // Over as many ring entries as the headset has lights.
     void LightHeldKeys() override;
@@ -116,7 +117,6 @@ protected:
 
 private:
     // The codes the mode positions go out as.
-    std::vector<int32_t> ModeCodes() const;
     // Reads the record; a result code of the transport (1 done).
     int ReadSettingsRecord();
     void StartAudio();
@@ -133,6 +133,7 @@ private:
     CHs6533Profiledata profile_;
     HeadsetSettingsRecord record_;
     bool record_read_ = false;  // since the last connect
+    std::vector<int32_t> mode_codes_;  // the headset's code of each mode position
     HeadsetStages stages_{};
     HeadsetAudio::Bands bands_{};  // the profile's bands of the current equaliser
     std::vector<std::string> custom_names_;

@@ -9,9 +9,16 @@ namespace {
 constexpr const char* kTag = "mousepad";
 }  // namespace
 
-COrvaneMousePadDevice::COrvaneMousePadDevice() { AttachProfileData(&profile_); }
+COrvaneMousePadDevice::COrvaneMousePadDevice() {
+    AttachProfileData(&profile_);
+    Engine().SetEffects(&light_effects_);
+}
 
-COrvaneMousePadDevice::~COrvaneMousePadDevice() { StopWorkers(); }
+COrvaneMousePadDevice::~COrvaneMousePadDevice() {
+    StopWorkers();
+    // The table goes with this object; the engine outlives it by the base's destructor.
+    Engine().SetEffects(nullptr);
+}
 
 std::string_view COrvaneMousePadDevice::GetClass() const { return "OrvaneMousePadDevice"; }
 
@@ -21,18 +28,21 @@ bool COrvaneMousePadDevice::IsA(std::string_view kind) const {
 
 void COrvaneMousePadDevice::InitPage() { BindPageControls(); }
 
-// No mode list is loaded yet (default_light.json): positions go out as they are,
-// which is how the emulated firmware numbers its modes.
-std::vector<int32_t> COrvaneMousePadDevice::ModeCodes() const { return {}; }
-
 // The light settings reach the block through SetLightSettings.
-int COrvaneMousePadDevice::ApplyProfileLighting() { return ApplyLightingFromProfile(); }
+int COrvaneMousePadDevice::ApplyProfileLighting() {
+    const int result = ApplyLightingFromProfile();
+    // A new sequence plays from its first step.
+    Engine().RestartEffect();
+    return result;
+}
 
 // --- the device
 
 void COrvaneMousePadDevice::ConnectDevice() {
     COrvaneUSBDevice::ConnectDevice();
     block_read_ = false;
+    // The mode codes translate the block that is read next.
+    LoadLightFiles();
     ReadSettingsBlock();
     LoadProfile();
     RefreshPage();
@@ -124,7 +134,17 @@ void COrvaneMousePadDevice::ReloadProfile() {
     RefreshPage();
 }
 
-void COrvaneMousePadDevice::LoadLightFiles() { LoadLightLists(DeviceLightLists::kPadMacroListFile); }
+void COrvaneMousePadDevice::LoadLightFiles() {
+    LoadLightLists(DeviceLightLists::kPadMacroListFile);
+    // The block carries each mode position as the code the mode list gives it.
+    std::vector<int32_t> codes;
+    for (const LightMode& mode : LightLists().Modes().Modes()) {
+        // A value that is no byte goes out as its position, as a position beyond the list does.
+        const auto position = static_cast<int32_t>(codes.size());
+        codes.push_back(mode.value >= 0 && mode.value <= 0xFF ? mode.value : position);
+    }
+    mode_codes_ = std::move(codes);
+}
 
 void COrvaneMousePadDevice::SetKindIndex(int index) {
     COrvaneUSBDevice::SetKindIndex(index);

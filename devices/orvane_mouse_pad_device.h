@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "devices/mouse_pad_light_effects.h"
 #include "devices/mouse_pad_settings_block.h"
 #include "devices/orvane_usb_device.h"
 #include "profiles/basic_profiledata.h"
@@ -37,6 +38,8 @@ public:
     bool IsA(std::string_view kind) const override;
 
     void InitPage() override;
+    // The profile's light settings, zone records and light sequence; the sequence and the
+    // zones start again from their beginning.
     int ApplyProfileLighting() override;
     // Device information, the settings block, the profile, the page, the power status
     // (the phone), and the lighting thread.
@@ -52,6 +55,7 @@ public:
     void ReloadProfile() override;
     // The 21 bytes of the block at 64 × bank; the first failing result, else 1.
     int WriteDeviceSettings(int bank, int profile, int x, int width, int height) override;
+    // The light lists, and the codes the block carries for each mode position.
     void LoadLightFiles() override;
     // As the base, and the profile data starts again at its first entry and learns the kind index.
     void SetKindIndex(int index) override;
@@ -61,6 +65,8 @@ public:
     CBasicProfiledata& Profile() { return profile_; }
     const MousePadSettingsBlock& SettingsBlock() const { return block_; }
     const MousePadSettingsBlock& PreviousSettingsBlock() const { return previous_; }
+    // The pad's code of each mode position, from its mode list (empty without one).
+    const std::vector<int32_t>& ModeCodes() const { return mode_codes_; }
     // Reports of the pad's event interface, by usage (tests, diagnostics).
     uint32_t PhoneEvents() const { return phone_events_.load(); }
 
@@ -69,13 +75,16 @@ protected:
     void OnDeviceEvent(uint16_t device_kind, uint16_t usage) override;
 
 private:
-    std::vector<int32_t> ModeCodes() const;
     int ReadSettingsBlock();
 
+    // Before the profile data and the engine's use of it; the destructor stops the light
+    // thread first.
+    MousePadLightEffects light_effects_;
     CBasicProfiledata profile_;
     MousePadSettingsBlock block_;
     MousePadSettingsBlock previous_;
     bool block_read_ = false;  // since the last connect
+    std::vector<int32_t> mode_codes_;
     std::atomic<uint32_t> phone_events_{0};
 };
 

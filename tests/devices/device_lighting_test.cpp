@@ -11,6 +11,8 @@
 #include "devices/orvane_keyboard_device.h"
 #include "devices/orvane_mouse_device.h"
 #include "devices/mouse_light_effects.h"
+#include "devices/light_tables.h"
+#include "devices/mouse_pad_light_effects.h"
 #include "devices/orvane_mouse_pad_device.h"
 #include "hid/hid_trace.h"
 #include "profiles/json_file.h"
@@ -78,6 +80,12 @@ TEST_F(DeviceLightingTest, KeyboardAndMouseTakeTheirModeCodesFromTheModeList) {
     EXPECT_EQ(keyboard->ModeCodes(), positions);
     positions.resize(10);
     EXPECT_EQ(mouse->ModeCodes(), positions);
+    // The pad's nine modes, loaded before its block is read at connect.
+    auto* pad = AddPage<COrvaneMousePadDevice>(kPadRow);
+    ASSERT_TRUE(pad);
+    EXPECT_TRUE(pad->ModeCodes().empty());
+    pad->ConnectDevice();
+    EXPECT_EQ(pad->ModeCodes(), (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
 }
 
 // The mouse's light-file positions follow its ten built-in modes: position 10 + j plays
@@ -266,6 +274,110 @@ TEST_F(DeviceLightingTest, MouseEventSetsOffTheReactiveFade) {
         return mouse->Engine().Frame().At(0).brightness == 255;
     }));
     mouse->StopWorker(COrvaneUSBDevice::Worker::Event);
+}
+
+// The pad on the manual clock: its own wave, the light file played step by step, and
+// the zone records over whatever the mode rendered.
+TEST_F(DeviceLightingTest, PadModesSequencesAndZones) {
+    auto* pad = AddPage<COrvaneMousePadDevice>(kPadRow);
+    ASSERT_TRUE(pad);
+    LightEngine& engine = pad->Engine();
+    auto now = clock_->Now();
+    // Advances in steps the engine does not drop (it catches up 50 ticks at most).
+    auto run_until = [&](Clock::TimePoint until) {
+        for (; now < until; now += 10ms) engine.Advance(now);
+        engine.Advance(now);
+    };
+
+    // Mode 0 with multicolour: neighbours 7 wheel steps apart, moving along the wheel.
+    LightInfo wave;
+    wave.selectItem = MousePadLightEffects::kWave;
+    wave.light = 4;
+    wave.speed = 4;
+    wave.multiColor = 1;
+    wave.fx = 1;  // forward along the wheel
+    pad->SetLightSettings(wave);
+    engine.Advance(now);
+    EXPECT_EQ(engine.Frame().At(0), LedColour::Of(LightTables::WheelAt(2), 255));
+    EXPECT_EQ(engine.Frame().At(1), LedColour::Of(LightTables::WheelAt(9), 255));
+    EXPECT_EQ(engine.Frame().At(14), LedColour::Of(LightTables::WheelAt(2 + 7 * 14), 255));
+    run_until(now + 7 * LightEngine::kTick);  // one turn at speed 4
+    EXPECT_EQ(engine.Frame().At(0), LedColour::Of(LightTables::WheelAt(3), 255));
+
+    // Position 9, after the nine built-in modes, plays the first light file: three steps
+    // of 1000, 2000 and 500 ms in that order, then the first again.
+    const auto folder = pad->UserDataFolder();
+    WriteFile(folder / "zelko_light.config", R"({"LightInfo":[[],[],[{"LightName":"Three","Guid":"three"}]]})");
+    WriteFile(folder / "three.light", R"({"LEDEffectList":[
+        {"LEDREGMode":1,"LEDBrightness":4,"red":10,"Time":1000},
+        {"LEDREGMode":1,"LEDBrightness":4,"red":20,"Time":2000},
+        {"LEDREGMode":1,"LEDBrightness":4,"red":30,"Time":500}]})");
+    pad->LoadLightFiles();
+    LoadProfile(pad, R"({"SelectItem":9,"Light":4,"Speed":4})",
+                R"([null,null,{"LEDREGMode":1,"LEDBrightness":2,"red":1,"green":2,"blue":3}])");
+    ASSERT_EQ(pad->ApplyProfileLighting(), 1);
+    auto red_of_led0 = [&] { return engine.Frame().At(0).red; };
+    const auto start = now;
+    run_until(start + 500ms);
+    EXPECT_EQ(red_of_led0(), 10);
+    // Zone 2 is present: static at its own colour and level over the sequence.
+    EXPECT_EQ(engine.Frame().At(2), (LedColour{1, 2, 3, 135}));
+    EXPECT_EQ(engine.Frame().At(1).red, 10);
+    run_until(start + 1100ms);
+    EXPECT_EQ(red_of_led0(), 20);
+    run_until(start + 2900ms);
+    EXPECT_EQ(red_of_led0(), 20);
+    run_until(start + 3100ms);
+    EXPECT_EQ(red_of_led0(), 30);
+    run_until(start + 3700ms);
+    EXPECT_EQ(red_of_led0(), 10) << "after the last step the first plays again";
+
+    // Mode 5 has no light file of its own: an empty sequence leaves every LED dark but
+    // the zone, and the thread need not wake for them.
+    LoadProfile(pad, R"({"SelectItem":5,"Light":4,"Speed":4})");
+    pad->ApplyProfileLighting();
+    EXPECT_EQ(engine.Advance(now), Clock::TimePoint::max());
+    for (size_t i = 0; i < 15; ++i) EXPECT_EQ(engine.Frame().At(i), LedColour{}) << i;
+}
+
+// The pad's frames go out from its light thread's pass as StreamLightFrame reports.
+TEST_F(DeviceLightingTest, PadFramesReachThePad) {
+    Rig();
+    auto* pad = AddPage<COrvaneMousePadDevice>(kPadRow);
+    ASSERT_TRUE(pad);
+    const std::string path = SimPath("mousepad", "1004");
+    ASSERT_TRUE(pad->CommandTransport().Open(path, false));
+    pad->CommandTransport().SetTransportMode(1);
+    const std::string trace = (dir_ / "trace.txt").string();
+    HidTrace::Configure(trace);
+    LightInfo green;
+    green.selectItem = 3;  // static
+    green.light = 4;
+    green.green = 200;
+    pad->SetLightSettings(green);
+    pad->Streamer().Step(clock_->Now());
+    HidTrace::Configure("");
+    ASSERT_TRUE(WaitFor([&] { return Rig().MousePad()->FramesStreamed() >= 1; }));
+    const auto frame = Rig().MousePad()->WithMemory(
+        [](const FirmwareMemory& m) { return std::vector<uint8_t>(m.frame.begin(), m.frame.begin() + 45); });
+    for (size_t led = 0; led < 15; ++led) {
+        EXPECT_EQ(frame[3 * led], 0) << led;
+        EXPECT_EQ(frame[3 * led + 1], 200 * 255 / 256) << led;
+    }
+    std::ifstream in(trace);
+    int writes = 0;
+    for (std::string line; std::getline(in, line);)
+        if (line.find(path + " W ") != std::string::npos) ++writes;
+    EXPECT_GE(writes, 1);
+
+    // Without lighting control nothing more is sent.
+    pad->SetLightingControl(0);
+    green.green = 100;
+    pad->SetLightSettings(green);
+    const uint32_t before = Rig().MousePad()->FramesStreamed();
+    pad->Streamer().Step(clock_->Now());
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(Rig().MousePad()->FramesStreamed(), before);
 }
 
 }  // namespace

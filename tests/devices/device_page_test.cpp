@@ -194,6 +194,8 @@ protected:
         ASSERT_TRUE(pad_);
         ASSERT_TRUE(pad_->CommandTransport().Open(SimPath("mousepad", "1004"), false));
         pad_->CommandTransport().SetTransportMode(1);
+        // These tests paint the lights themselves; no effect of the pad's paints over them.
+        pad_->Engine().SetEffects(nullptr);
     }
     std::vector<uint8_t> DeviceFrame() {
         return Rig().MousePad()->WithMemory(

@@ -18,6 +18,8 @@ protected:
         if (pad) {
             EXPECT_TRUE(pad->CommandTransport().Open(SimPath("mousepad", "1004"), false));
             pad->CommandTransport().SetTransportMode(1);
+            // Light frames would count among the commands the faults are placed on.
+            pad->SetLightingControl(0);
         }
         return pad;
     }
