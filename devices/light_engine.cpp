@@ -275,6 +275,17 @@ void LightEngine::RenderNow(Renderer renderer, TimePoint now) {
     }
 }
 
+void LightEngine::RenderMode(uint8_t mode, TimePoint now) {
+    std::lock_guard lock(mutex_);
+    if (!effects_) return;
+    EffectContext c = Context(now);
+    effects_->Turn(mode, c);
+    if (!(frame_ == published_)) {
+        published_ = frame_;
+        ++frame_number_;
+    }
+}
+
 void LightEngine::FadeKey(int key, int mode) {
     std::lock_guard lock(mutex_);
     ReactiveEffects::FadeKey(state_, key, mode);

@@ -76,6 +76,8 @@ public:
 
     // Runs one renderer at once (the page's base render operations) and publishes.
     void RenderNow(Renderer renderer, TimePoint now);
+    // Runs one turn of a mode of the effect table at once, whatever mode is set, and publishes.
+    void RenderMode(uint8_t mode, TimePoint now);
 
     // The reactive-key buffers (the page's base operations on them).
     void FadeKey(int key, int mode);

@@ -158,4 +158,10 @@ void COrvaneMousePadDevice::SetLightSettings(const LightInfo& settings) {
     block_.ApplyLight(settings);
 }
 
+void COrvaneMousePadDevice::RenderExtra1() { Engine().RenderMode(MousePadLightEffects::kWave, Now()); }
+
+void COrvaneMousePadDevice::RenderExtra2() { Engine().RenderMode(MousePadLightEffects::kPairReactive, Now()); }
+
+void COrvaneMousePadDevice::RenderExtra3() { Engine().RenderMode(MousePadLightEffects::kLedReactive, Now()); }
+
 }  // namespace lumora

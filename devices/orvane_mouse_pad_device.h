@@ -61,6 +61,10 @@ public:
     void SetKindIndex(int index) override;
     // As the base, and the profile data and the block keep the settings too.
     void SetLightSettings(const LightInfo& settings) override;
+    // The wave, the reactive effect by LED pairs and the one per LED.
+    void RenderExtra1() override;
+    void RenderExtra2() override;
+    void RenderExtra3() override;
 
     CBasicProfiledata& Profile() { return profile_; }
     const MousePadSettingsBlock& SettingsBlock() const { return block_; }

@@ -338,6 +338,9 @@ TEST_F(DeviceLightingTest, PadModesSequencesAndZones) {
     pad->ApplyProfileLighting();
     EXPECT_EQ(engine.Advance(now), Clock::TimePoint::max());
     for (size_t i = 0; i < 15; ++i) EXPECT_EQ(engine.Frame().At(i), LedColour{}) << i;
+    // The page's own render operation runs the wave whatever the mode.
+    pad->RenderExtra1();
+    EXPECT_GT(engine.Frame().At(0).brightness, 0);
 }
 
 // The pad's frames go out from its light thread's pass as StreamLightFrame reports.
