@@ -5,7 +5,7 @@
 
 #include "devices/base_effects.h"
 #include "devices/device_owner.h"
-#include "devices/lighting_panel.h"
+#include "lighting/lighting_panel.h"
 #include "devices/mp_device_power_ui.h"
 #include "hid/hid_path.h"
 #include "hid/hid_types.h"
