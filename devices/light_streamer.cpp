@@ -8,11 +8,19 @@ namespace lumora {
 
 Clock::TimePoint LightStreamer::Step(Clock::TimePoint now) {
     if (forget_.exchange(false)) pacer_.Forget();
-    if (!device_.Renders()) return Clock::TimePoint::max();
+    if (!device_.Renders()) {
+        // A following device sends what was written into its lights; a Wake brings changes.
+        if (device_.Follows() && device_.SendsFrames()) return Send(now, Clock::TimePoint::max());
+        return Clock::TimePoint::max();
+    }
     const bool sends = device_.SendsFrames();
     if (!sends && !device_.PreviewShown()) return Clock::TimePoint::max();
     Clock::TimePoint next = engine_.Advance(now);
     if (!sends) return next == Clock::TimePoint::max() ? next : std::max(next, now + kPreviewPeriod);
+    return Send(now, next);
+}
+
+Clock::TimePoint LightStreamer::Send(Clock::TimePoint now, Clock::TimePoint next) {
     const size_t length = device_.EncodeFrame(engine_.Frame(), buffer_, sizeof buffer_);
     if (length == 0) return next;
     const std::span<const uint8_t> frame(buffer_, length);

@@ -34,6 +34,9 @@ public:
         virtual bool SendsFrames() const = 0;
         // Someone looks at the preview: render even when no frame goes out.
         virtual bool PreviewShown() const = 0;
+        // The device is open but follows colours written from elsewhere (synchronised
+        // lighting): the engine's frame goes out as it stands, without its own turns.
+        virtual bool Follows() const { return false; }
         // The frame in the device's own bytes (0: none).
         virtual size_t EncodeFrame(const LightFrame& frame, uint8_t* out, size_t capacity) = 0;
         // Sends the encoded frame; false when it failed.
@@ -63,6 +66,9 @@ public:
     uint64_t FramesFailed() const { return failed_.load(); }
 
 private:
+    // Hands the engine's frame to the device when the pacer lets it; when to look again.
+    Clock::TimePoint Send(Clock::TimePoint now, Clock::TimePoint next);
+
     LightEngine& engine_;
     Device& device_;
     WakeSignal wake_;

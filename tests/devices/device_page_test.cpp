@@ -274,20 +274,23 @@ TEST_F(LightFramesTest, LightingControlClearedSendsNothingAndKeepsThePreview) {
     EXPECT_EQ(Frames(), 3u);
 }
 
-TEST_F(LightFramesTest, WirelessOrSyncedSendsNothing) {
+TEST_F(LightFramesTest, WirelessSendsNothingAndSyncedSendsOnlyWhatIsWritten) {
     pad_->CommandTransport().SetTransportMode(DeviceTransport::kModeWireless);
     Paint({10, 20, 30, 255});
     EXPECT_EQ(Step(), Clock::TimePoint::max());
     EXPECT_EQ(Frames(), 0u);
     pad_->RefreshLights();
     EXPECT_EQ(pad_->LightButton(5)->GetKeyColor(), 10u | 30u << 8 | 20u << 16);
+    // Synced, the page runs no effect of its own: what was written goes out, then it waits.
     pad_->CommandTransport().SetTransportMode(1);
     pad_->CommandTransport().SetSynced(true);
     EXPECT_EQ(Step(), Clock::TimePoint::max());
-    EXPECT_EQ(Frames(), 0u);
-    pad_->CommandTransport().SetSynced(false);
-    Step();
     EXPECT_EQ(Frames(), 1u);
+    EXPECT_EQ(Step(), Clock::TimePoint::max());
+    EXPECT_EQ(Frames(), 1u);
+    Paint({40, 50, 60, 255});
+    Step();
+    EXPECT_EQ(Frames(), 2u);
 }
 
 // A failed frame rests the device for 200 ms of the page's clock, then the frame goes again.
