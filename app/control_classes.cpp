@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "devices/device_page_factory.h"
+#include "lighting/light_control_ui.h"
 #include "macros/macro_control_ui.h"
 #include "panels/key_set_control_ui.h"
 #include "panels/shoot_control_ui.h"
@@ -16,15 +17,14 @@ namespace lumora {
 const std::vector<ControlClasses::Row>& ControlClasses::Table() {
     // The order of registration; the creators come from the layers that own the classes.
     // Rows of classes that come with later layers are inserted at their place: the
-    // other settings panels around "CDeviceProfileUI" ("CLightControlUI" before
-    // "CMacroControlUI", "CMagicControlUI" and "CVoice6533ControlUI" after
-    // "CShootControlUI").
+    // other settings panels around "CDeviceProfileUI" ("CMagicControlUI" and
+    // "CVoice6533ControlUI" after "CShootControlUI").
     static constexpr std::string_view kOrder[] = {
         "CCircleProgressUI",     "CChartViewUI",        "CWndUI",
         "CSelectPanelUI",        "CDeviceKeyButtonUI",  "CHandImgButtonUI",
         "CHandImgSelectButtonUI", "CRedioMacroButtonUI", "CAudioRecordUI",
         "CUpdateInfoListItemUI", "CDeviceOptionUI",       "CMpDevicePowerUI",    "CComboEditContainerElementUI",
-        "CMacroControlUI",       "CKeySetControlUI",      "CDeviceProfileUI",      "CShootControlUI",
+        "CLightControlUI",       "CMacroControlUI",       "CKeySetControlUI",      "CDeviceProfileUI",      "CShootControlUI",
         "CMagicControlUI",       "CVoice6533ControlUI",
         "COrvaneUSBDevice",      "COrvaneMousePadDevice", "COrvaneHS6533Device",
     };
@@ -32,6 +32,8 @@ const std::vector<ControlClasses::Row>& ControlClasses::Table() {
         auto known = CControlFactory::CustomControlClasses();
         for (auto& entry : DeviceControlClasses()) known.push_back(std::move(entry));
         known.emplace_back("CUpdateInfoListItemUI", [] { return std::make_unique<CUpdateInfoListItemUI>(); });
+        known.emplace_back("CLightControlUI",
+                           [] { return std::unique_ptr<CControlUI>(std::make_unique<CLightControlUI>()); });
         known.emplace_back("CMacroControlUI",
                            [] { return std::unique_ptr<CControlUI>(std::make_unique<CMacroControlUI>()); });
         known.emplace_back("CKeySetControlUI",

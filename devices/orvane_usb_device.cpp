@@ -32,6 +32,8 @@ namespace {
 constexpr const char* kTag = "device";
 // Every pass of an event thread begins with this wait on its stop event.
 constexpr std::chrono::milliseconds kPassWait{1};
+// Brightness and speed levels 0 to 4 on the lighting panel's sliders.
+constexpr int kPanelLevelMax = 4;
 
 // "light_12" -> ("light_", 12); false without "_" or without a plain decimal number after it.
 bool SplitButtonName(const std::string& name, std::string_view* prefix, int* number) {
@@ -177,7 +179,14 @@ int COrvaneUSBDevice::LoadProfile() {
     return 1;
 }
 
-void COrvaneUSBDevice::RefreshPage() {}
+void COrvaneUSBDevice::RefreshPage() {
+    LoadLightFiles();
+    ShowLightingPanel();
+}
+
+void COrvaneUSBDevice::ShowLightingPanel() {
+    if (ILightingPanel* panel = LightingPanel()) panel->ShowLightSettings(GetLightSettings());
+}
 
 void COrvaneUSBDevice::ValidateMacroAssignments() {}
 
@@ -294,6 +303,7 @@ void COrvaneUSBDevice::BindPageControls() {
     }
     BindProfilePanel();
     BindMacroPanel();
+    if (ILightingPanel* lighting = LightingPanel()) lighting->SetPanelKind(PanelKind());
     CContainerUI* panel = nullptr;
     for (int i = 0; i < GetCount() && !panel; ++i) {
         CControlUI* child = GetItemAt(i);
@@ -354,6 +364,15 @@ void COrvaneUSBDevice::SetLedCount(int count) {
 void COrvaneUSBDevice::LoadLightLists(std::string_view macro_list_file) {
     const std::filesystem::path profile_folder = UserDataFolder();
     light_lists_.Load(kind_index_, DefaultDataFolder(), profile_folder, macro_list_file);
+    if (ILightingPanel* panel = LightingPanel()) {
+        std::vector<std::string> names;
+        std::vector<bool> visible;
+        for (const LightMode& mode : light_lists_.Modes().Modes()) {
+            names.push_back(mode.name);
+            visible.push_back(mode.visible);
+        }
+        panel->FillModeList(names, visible, kPanelLevelMax, kPanelLevelMax);
+    }
     if (!profile_data_) return;
     profile_data_->SetKindIndex(kind_index_);
     profile_data_->SetBuiltinLightCount(light_lists_.BuiltinModeCount());
@@ -492,6 +511,14 @@ void COrvaneUSBDevice::RefreshKeyPanel() {
         key_set_panel_->SelectKey(keys[static_cast<size_t>(panel_entry_)]);
 }
 
+int COrvaneUSBDevice::PanelKind() const {
+    switch (device_kind_) {
+    case kKindKeyboardReceiver: return kKindKeyboard;
+    case kKindMouseReceiver: return kKindMouse;
+    default: return device_kind_;
+    }
+}
+
 bool COrvaneUSBDevice::IsKeyboardOrMouse() const {
     return device_kind_ == kKindKeyboard || device_kind_ == kKindKeyboardReceiver || device_kind_ == kKindMouse ||
            device_kind_ == kKindMouseReceiver;
@@ -617,6 +644,8 @@ void COrvaneUSBDevice::LightingThreadStep(const StopEvent& stop) {
 }
 
 bool COrvaneUSBDevice::Renders() const { return command_.Opened() && !command_.Synced(); }
+
+bool COrvaneUSBDevice::Follows() const { return command_.Opened() && command_.Synced(); }
 
 bool COrvaneUSBDevice::SendsFrames() const {
     return lighting_control_.load() != 0 && !command_.Wireless() && HostDrivesLights();

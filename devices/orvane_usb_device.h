@@ -244,6 +244,10 @@ public:
     std::vector<LightZone> ZoneRecords() const;
     // The lighting panel "LightControlItem" of the page, when it has one.
     ILightingPanel* LightingPanel();
+    // The page's light settings shown in its lighting panel.
+    void ShowLightingPanel();
+    // The device kind of the panel's layouts: a receiver counts as its device.
+    int PanelKind() const;
     // The profile panel "DeviceProfileItem" bound by BindProfilePanel; null without one.
     CDeviceProfileUI* ProfilePanel() const { return profile_panel_; }
     // The macro panel "MacroControlItem" bound by BindMacroPanel; null without one.
@@ -308,6 +312,8 @@ protected:
     // --- LightStreamer::Device, on the light thread
     // The command transport is open and not synced.
     bool Renders() const override;
+    // Open and synced: the colours come from synchronised lighting.
+    bool Follows() const override;
     // Lighting control held, a wired transport and HostDrivesLights().
     bool SendsFrames() const override;
     // Whether the device shows the host's frames in its current mode (all but the

@@ -79,7 +79,7 @@ TEST_F(AppTest, StartsTheMainWindowAndShutsDownInOrder) {
         "CCircleProgressUI", "CChartViewUI", "CWndUI", "CSelectPanelUI", "CDeviceKeyButtonUI",
         "CHandImgButtonUI", "CHandImgSelectButtonUI", "CRedioMacroButtonUI", "CAudioRecordUI",
         "CUpdateInfoListItemUI", "CDeviceOptionUI", "CMpDevicePowerUI", "CComboEditContainerElementUI",
-        "CMacroControlUI", "CKeySetControlUI", "CDeviceProfileUI", "CShootControlUI", "CMagicControlUI",
+        "CLightControlUI", "CMacroControlUI", "CKeySetControlUI", "CDeviceProfileUI", "CShootControlUI", "CMagicControlUI",
         "CVoice6533ControlUI", "COrvaneUSBDevice",
         "COrvaneMousePadDevice", "COrvaneHS6533Device"};
     EXPECT_EQ(CControlFactory::GetInstance().RegisteredNames(), expected);
@@ -150,7 +150,7 @@ TEST_F(AppTest, SkinElementsOfTheTableAreCreatedWhateverTheirCase) {
         {"DeviceProfileUI", "VerticalLayout"},      {"orvanekeyboarddevice", "OrvaneKeyboardDevice"},
         {"ORVANEHS6533DEVICE", "OrvaneHS6533Device"}, {"NoSuchElement", nullptr},
         {"CircleProgressUI", nullptr},              {"", nullptr},
-        {"LightSetControlUI", nullptr},  // its file is not there
+        {"MagicSetControlUI", nullptr},  // its file is not there
     };
     for (const Case& c : cases) {
         std::unique_ptr<CControlUI> control = main.CreateControl(c.element);
