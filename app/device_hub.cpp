@@ -649,8 +649,8 @@ void DeviceHub::RefreshTabState() {
             powers->SelectItem(0);
         if (auto* pages = dynamic_cast<CTabLayoutUI*>(window_.FindControl(kPageLayout))) pages->SelectItem(0);
     }
-    // Synchronised lighting itself comes later; only the offer is kept.
     sync_available_ = visible > 1;
+    window_.Lights().SetSyncAvailable(sync_available_);
     // A recording ends with its page's tab.
     window_.Macros().CheckRecordingPage();
     UpdatePreviews();

@@ -20,6 +20,8 @@
 #include "platform/logger.h"
 #include "platform/paths.h"
 #include "platform/registered_messages.h"
+#include "lighting/light_control_ui.h"
+#include "lighting/light_panel_edits.h"
 #include "panels/key_set_control_ui.h"
 #include "panels/shoot_control_ui.h"
 #include "profiles/device_profile_ui.h"
@@ -97,7 +99,6 @@ const std::vector<CMainWnd::ElementRow>& CMainWnd::ElementTable() {
     auto tree = [](std::string_view file) {
         return [file](CMainWnd& window) { return BuildSubTree(window, file); };
     };
-    // The other panel ("LightControl") gets its row with its class.
     static const std::vector<ElementRow> table = {
         {"CircleProgress", Make<CCircleProgressUI>()},
         {"SelectPanel", Make<CSelectPanelUI>()},
@@ -107,6 +108,7 @@ const std::vector<CMainWnd::ElementRow>& CMainWnd::ElementTable() {
         {"HandImgSelectButton", Make<CHandImgSelectButtonUI>()},
         {"RedioMacroButton", Make<CRedioMacroButtonUI>()},
         {"ComboEditContainerElement", Make<CComboEditContainerElementUI>()},
+        {"LightControl", Make<CLightControlUI>()},
         {"DeviceProfile", Make<CDeviceProfileUI>()},
         {"KeySetControl", Make<CKeySetControlUI>()},
         {"ShootControl", Make<CShootControlUI>()},
@@ -140,7 +142,8 @@ std::unique_ptr<CControlUI> CMainWnd::BuildSubTree(CMainWnd& window, std::string
 CMainWnd::CMainWnd() : CMainWnd(Options{}) {}
 
 CMainWnd::CMainWnd(Options options)
-    : options_(std::move(options)), devices_(*this), profiles_(*this), macros_(*this), panels_(*this) {
+    : options_(std::move(options)), devices_(*this), profiles_(*this), macros_(*this), panels_(*this),
+      lights_(*this) {
     BuildRouter();
     if (MessageLoop* loop = CPaintManagerUI::GetMessageLoop()) {
         // The hooks' messages arrive as other programs' registered messages do: sent
@@ -169,6 +172,7 @@ CMainWnd::~CMainWnd() {
     macros_.StopRecording(false);
     macros_.CloseStepMenu();
     capture_.reset();
+    lights_.StopSync();
     devices_.Shutdown();
     tray_menu_.reset();
     about_.reset();
@@ -254,6 +258,7 @@ void CMainWnd::BuildRouter() {
     profiles_.AddRoutes(router_);
     macros_.AddRoutes(router_);
     panels_.AddRoutes(router_);
+    lights_.AddRoutes(router_);
     router_.Add("click", 2, Row{Match::Name, "device_select_prev", nullptr,
                                 act(&CMainWnd::SelectPreviousDevice), false});
     router_.Add("click", 2, Row{Match::Name, "device_select_next", nullptr, act(&CMainWnd::SelectNextDevice),
@@ -401,6 +406,7 @@ void CMainWnd::InitMainWindow() {
     if (bus_) bus_->Broadcast(RegisteredMessages::kGuidNames[1], 1, 1);
     SelectLanguage(GetSavedLanguage());
     devices_.BuildInitialPages();
+    if (!lights_.StartSync()) LOG_ERROR(kTag, "the synchronised lighting thread could not be started");
     HideMissingDesktopSettings(m_pm.GetRoot());
     const UiRect screen = GetMonitorRect(this);
     screen_width_ = screen.Width();
@@ -801,15 +807,22 @@ void CMainWnd::OnMainTimer(unsigned timer_id) {
         case kTimerTrayMenu: ShowTrayMenu(); break;
         case ProfileActions::kTimerApply: profiles_.OnApplyTimer(); break;
         case kTimerGame:
-            if (COrvaneUSBDevice* page = SelectedPage()) ApplyLightMode(*page, page->GetLightSettings().oldLedmode);
+            KillTimer(kTimerGame);
+            game_switch_pending_ = false;
+            if (COrvaneUSBDevice* page = SelectedPage()) {
+                LightInfo settings = page->GetLightSettings();
+                LightPanelEdits::LeaveGameMode(settings);
+                ApplyLightMode(*page, settings);
+            }
             break;
         default: break;
     }
 }
 
-void CMainWnd::ApplyLightMode(COrvaneUSBDevice& page, int mode) {
-    LightInfo settings = page.GetLightSettings();
-    settings.selectItem = static_cast<std::uint8_t>(mode);
+void CMainWnd::ApplyLightMode(COrvaneUSBDevice& page, const LightInfo& settings) {
+    // A game's mode takes the device out of synchronised lighting.
+    page.CommandTransport().SetSynced(false);
+    if (ILightingPanel* panel = page.LightingPanel()) panel->ShowLightSettings(settings);
     page.SetLightSettings(settings);
     page.SaveProfile();
     page.ApplyProfileLighting();
@@ -818,7 +831,13 @@ void CMainWnd::ApplyLightMode(COrvaneUSBDevice& page, int mode) {
 
 void CMainWnd::OnGameMessage(const WindowMessage& msg) {
     if (msg.wParam <= 2) {
-        if (COrvaneUSBDevice* page = SelectedPage()) ApplyLightMode(*page, static_cast<int>(msg.lParam & 0xFF));
+        if (COrvaneUSBDevice* page = SelectedPage()) {
+            // The user's mode is kept as the old mode first, so the timer brings it back.
+            LightInfo settings = page->GetLightSettings();
+            LightPanelEdits::EnterGameMode(settings, static_cast<std::uint8_t>(msg.lParam & 0xFF), game_switch_pending_);
+            game_switch_pending_ = true;
+            ApplyLightMode(*page, settings);
+        }
     }
     SetTimer(kTimerGame, kGameDelayMs);
 }
@@ -897,6 +916,7 @@ LRESULT CMainWnd::HandleCustomMessage(const WindowMessage& msg, bool& handled) {
         LOG_INFO(kTag, "退出测试");
         if (capture_) capture_->EndAll();
         ShowWindow(false);
+        lights_.StopSync();
         devices_.Shutdown();
         launcher_.Stop();
         ClosePopups();

@@ -25,6 +25,7 @@
 
 #include "app/battery_tray.h"
 #include "app/device_hub.h"
+#include "app/light_actions.h"
 #include "app/macro_actions.h"
 #include "app/notify_router.h"
 #include "app/panel_actions.h"
@@ -215,6 +216,7 @@ public:
     ProfileActions& Profiles() { return profiles_; }
     MacroActions& Macros() { return macros_; }
     PanelActions& Panels() { return panels_; }
+    LightActions& Lights() { return lights_; }
     // Where the taskbar is (the renderer tells; headless none unless set).
     void SetTaskbarRect(std::optional<UiRect> rect) { taskbar_ = rect; }
     // The profile new pages start with (the profile list keeps it).
@@ -263,8 +265,8 @@ private:
     bool HandleAwakeMessage(const WindowMessage& msg, LRESULT& result);
     void OnMenuCommand(const WindowMessage& msg);
     void OnGameMessage(const WindowMessage& msg);
-    // Puts the selected page into light mode `mode` and writes it to the device.
-    void ApplyLightMode(COrvaneUSBDevice& page, int mode);
+    // Out of synchronised lighting, the settings shown, stored and written to the device.
+    void ApplyLightMode(COrvaneUSBDevice& page, const LightInfo& settings);
     void SetWindowHiddenOnPages(int flag);
     // Keyboard, mouse and mouse pad pages: those that take lighting control.
     std::vector<COrvaneUSBDevice*> LightingPages() const;
@@ -281,6 +283,9 @@ private:
     ProfileActions profiles_;
     MacroActions macros_;
     PanelActions panels_;
+    LightActions lights_;
+    // A game message switched the selected device and its timer has not run yet.
+    bool game_switch_pending_ = false;
     NotifyRouter router_;
     CTrayIcon tray_;
     BatteryTray batteries_{tray_, kTitle};

@@ -888,19 +888,25 @@ TEST_F(MainWindowTest, GameMessagesSwitchTheLightModeForFiveSeconds) {
     light.oldLedmode = 1;
     keyboard->SetLightSettings(light);
 
+    keyboard->CommandTransport().SetSynced(true);
     Main().SendMessage(RegisteredMessages::GameMessage(2), 0, 0x0105);
     EXPECT_EQ(keyboard->GetLightSettings().selectItem, 5);
+    EXPECT_FALSE(keyboard->CommandTransport().Synced());  // the game's mode leaves synchronised lighting
+    // A second message before the timer keeps the user's mode as the one to return to.
+    Advance(1000ms);
+    Main().SendMessage(RegisteredMessages::GameMessage(2), 0, 0x0107);
+    EXPECT_EQ(keyboard->GetLightSettings().selectItem, 7);
     Advance(4999ms);
-    EXPECT_EQ(keyboard->GetLightSettings().selectItem, 5);
+    EXPECT_EQ(keyboard->GetLightSettings().selectItem, 7);
     Advance(1ms);
-    EXPECT_EQ(keyboard->GetLightSettings().selectItem, 1);
+    EXPECT_EQ(keyboard->GetLightSettings().selectItem, 3);  // the user's mode, not the stale old one
 
     // Other wParam values only start the return to the old mode; asleep, nothing happens.
     Main().SendMessage(RegisteredMessages::GameMessage(0), 3, 4);
-    EXPECT_EQ(keyboard->GetLightSettings().selectItem, 1);
+    EXPECT_EQ(keyboard->GetLightSettings().selectItem, 3);
     Main().SendMessage(WM_POWERBROADCAST, CMainWnd::PBT_APMSUSPEND);
     Main().SendMessage(RegisteredMessages::GameMessage(1), 0, 6);
-    EXPECT_EQ(keyboard->GetLightSettings().selectItem, 1);
+    EXPECT_EQ(keyboard->GetLightSettings().selectItem, 3);
 }
 
 TEST(NotifyRouterTest, ControlNamesSplitAtTheirLastUnderscore) {

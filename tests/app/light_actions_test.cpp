@@ -1,0 +1,281 @@
+// The lighting panels in the main window with emulated devices: the handlers change the
+// page's light settings and profile, the panel shows the groups each mode uses, and
+// "deng_same_mode" puts every open device into one effect and leaves it per page.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+#include <string>
+#include <vector>
+
+#include "app/main_wnd.h"
+#include "app_test_support.h"
+#include "devices/device_option_ui.h"
+#include "devices/orvane_usb_device.h"
+#include "lighting/light_control_ui.h"
+#include "platform/manual_clock.h"
+#include "platform/registered_messages.h"
+#include "ui/color_select_dialog.h"
+#include "profiles/basic_profiledata.h"
+#include "sim/sim_rig.h"
+
+namespace lumora {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::AppFixture;
+
+class LightActionsTest : public AppFixture {
+protected:
+    void StartWith(const std::vector<std::string>& plugged) {
+        LumoraApp::Options options;
+        options.clock = clock_;
+        options.demoDevices = SimRig::Names();
+        options.demoPacing = false;
+        options.startDiscovery = false;
+        Start(options, [&](CMainWnd&) {
+            for (const std::string& name : SimRig::Names())
+                if (std::find(plugged.begin(), plugged.end(), name) == plugged.end()) app_->Rig()->Unplug(name);
+        });
+        ASSERT_TRUE(Main().RunDiscoveryPass());
+        Advance(600ms);  // the pages are connected
+    }
+    void Advance(std::chrono::milliseconds time) { app_->Loop().RunFor(time); }
+    void Rescan() {
+        ASSERT_TRUE(Main().RunDiscoveryPass());
+        Advance(600ms);
+    }
+    COrvaneUSBDevice* Page(std::string_view kind) { return Main().FindPage(kind); }
+    CLightControlUI* Panel(std::string_view kind) {
+        COrvaneUSBDevice* page = Page(kind);
+        return page ? dynamic_cast<CLightControlUI*>(page->LightingPanel()) : nullptr;
+    }
+    // The page shows its lighting with its mode list, as applying a profile does.
+    void Ready(std::string_view kind) {
+        ASSERT_NE(Page(kind), nullptr) << kind;
+        Page(kind)->RefreshPage();
+    }
+    // The user clicks the page's device tab: only the selected page's controls can be used.
+    void Use(std::string_view kind) {
+        std::string error;
+        ASSERT_TRUE(Main().Devices().Tab(Page(kind)->TabIndex())->PerformUserAction("click", {}, &error)) << error;
+    }
+    void Do(const std::vector<std::string>& args) {
+        const BusReply reply = Ctl(args);
+        EXPECT_EQ(reply.status, 0) << args[1] << " " << args[2] << ": " << reply.text;
+    }
+    std::string Get(const std::string& control, const std::string& property) {
+        std::string text = Ctl({"get", control, property}).text;
+        if (!text.empty() && text.back() == '\n') text.pop_back();
+        return text;
+    }
+    LightInfo Light(std::string_view kind) { return Page(kind)->GetLightSettings(); }
+    bool Synced(std::string_view kind) { return Page(kind)->CommandTransport().Synced(); }
+
+    void TearDown() override {
+        CColorSelectDialog::DisarmAnswer();
+        CColorSelectDialog::ClearRequests();
+        AppFixture::TearDown();
+    }
+
+    std::shared_ptr<ManualClock> clock_ = std::make_shared<ManualClock>();
+};
+
+TEST_F(LightActionsTest, KeyboardModesShowTheirGroupsAndAreStored) {
+    StartWith({"keyboard"});
+    Ready("keyboard");
+    CLightControlUI* panel = Panel("keyboard");
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->PanelKind(), 1);
+    EXPECT_GT(std::stoi(Get("keyboard:light_combo_modeSelect", "count")), 29);
+
+    Do({"notify", "itemselect", "keyboard:light_combo_modeSelect", "20"});
+    EXPECT_EQ(Light("keyboard").selectItem, 20);
+    EXPECT_EQ(Get("keyboard:lightcustom_layout", "visible"), "true");
+    EXPECT_EQ(Get("keyboard:deng_speed_layout", "visible"), "false");
+    EXPECT_EQ(Get("keyboard:deng_7color_check", "enabled"), "false");
+
+    Do({"notify", "itemselect", "keyboard:light_combo_modeSelect", "17"});
+    EXPECT_EQ(Get("keyboard:light_combo_ZZCCmodeSelectLayout", "visible"), "true");
+    EXPECT_EQ(Get("keyboard:lightcustom_layout", "visible"), "false");
+    Do({"notify", "itemselect", "keyboard:light_combo_ZZCCmodeSelect", "2"});
+    EXPECT_EQ(Light("keyboard").zzccLedMode, 2);
+
+    Do({"notify", "itemselect", "keyboard:light_combo_modeSelect", "29"});
+    EXPECT_EQ(Get("keyboard:light_combo_AudiomodeSelectLayout", "visible"), "true");
+    EXPECT_EQ(Get("keyboard:light_color_tablayout", "cursel"), "1");
+
+    Do({"notify", "itemselect", "keyboard:light_combo_modeSelect", "3"});
+    EXPECT_EQ(Get("keyboard:deng_FXL_check", "text"), "Clockwise");  // "light_set_clockwise_text"
+    Do({"notify", "itemselect", "keyboard:light_combo_modeSelect", "5"});
+    EXPECT_EQ(Get("keyboard:deng_FXL_check", "text"), "Right to left");
+    EXPECT_EQ(Get("keyboard:light_color_tablayout", "cursel"), "0");
+
+    // The stored profile holds what the handlers set.
+    EXPECT_EQ(Page("keyboard")->ProfileData()->GetLightInfo().selectItem, 5);
+    EXPECT_EQ(Page("keyboard")->ProfileData()->GetLightInfo().zzccLedMode, 2);
+}
+
+TEST_F(LightActionsTest, ColourEditsSaturateAndClearMulticolour) {
+    StartWith({"keyboard"});
+    Ready("keyboard");
+    Do({"notify", "itemselect", "keyboard:light_combo_modeSelect", "5"});
+    Do({"notify", "click", "keyboard:deng_7color_check"});
+    ASSERT_EQ(Light("keyboard").multiColor, 1);
+
+    struct Case {
+        const char* typed;
+        int green;
+        const char* shown;
+    };
+    for (const Case& c : {Case{"300", 255, "255"}, Case{"-4", 0, "0"}, Case{"77", 77, "77"}, Case{"x", 0, "x"},
+                          Case{"", 0, "0"}, Case{"123456789012345678901234567890", 255, "255"}}) {
+        SCOPED_TRACE(c.typed);
+        Do({"set", "keyboard:deng_edit_G", "text", c.typed});
+        Do({"notify", "killfocus", "keyboard:deng_edit_G"});
+        EXPECT_EQ(Light("keyboard").green, c.green);
+        EXPECT_EQ(Light("keyboard").multiColor, 0);
+        EXPECT_EQ(Get("keyboard:deng_edit_G", "text"), c.shown);
+            EXPECT_EQ(Get("keyboard:deng_7color_check", "selected"), "false");
+    }
+
+    // The swatch opens the colour palette window; a cancelled one changes nothing.
+    CColorSelectDialog::ArmAnswer(0x00D8C8);
+    Do({"notify", "click", "keyboard:deng_colordp_btn"});
+    EXPECT_EQ(Light("keyboard").red, 0x00);
+    EXPECT_EQ(Light("keyboard").green, 0xD8);
+    EXPECT_EQ(Light("keyboard").blue, 0xC8);
+    EXPECT_EQ(Get("keyboard:deng_edit_B", "text"), "200");
+    CColorSelectDialog::ArmAnswer(std::nullopt);
+    Do({"notify", "click", "keyboard:deng_colordp_btn"});
+    EXPECT_EQ(Light("keyboard").green, 0xD8);
+}
+
+TEST_F(LightActionsTest, SameModePutsEveryOpenDeviceIntoTheEffectAndPagesLeaveItOneByOne) {
+    StartWith({"keyboard", "mouse", "mousepad"});
+    for (const char* kind : {"keyboard", "mouse", "MousePad"}) Ready(kind);
+    // A mouse in a mode without a common effect is not written.
+    Use("mouse");
+    Do({"notify", "itemselect", "mouse:light_combo_modeSelect", "5"});
+    EXPECT_EQ(Get("mouse:deng_same_mode", "visible"), "false");
+    EXPECT_FALSE(Main().Lights().SyncLightingToAll(*Page("mouse")));
+    EXPECT_FALSE(Synced("keyboard"));
+
+    Use("keyboard");
+    Do({"notify", "itemselect", "keyboard:light_combo_modeSelect", "23"});
+    Do({"set", "keyboard:deng_edit_R", "text", "200"});
+    Do({"notify", "killfocus", "keyboard:deng_edit_R"});
+    EXPECT_EQ(Get("keyboard:deng_same_mode", "visible"), "true");  // three tabs visible
+    const LightInfo keyboard_before = Light("keyboard");
+    const LightInfo mouse_before = Light("mouse");
+
+    Do({"notify", "click", "keyboard:deng_same_mode"});
+    EXPECT_EQ(Light("keyboard").selectItem, 23);
+    EXPECT_EQ(Light("mouse").selectItem, 4);
+    EXPECT_EQ(Light("MousePad").selectItem, 4);
+    for (const char* kind : {"keyboard", "mouse", "MousePad"}) {
+        SCOPED_TRACE(kind);
+        EXPECT_TRUE(Synced(kind));
+        EXPECT_EQ(Light(kind).red, 200);
+        EXPECT_EQ(Light(kind).light, keyboard_before.light);
+    }
+    EXPECT_EQ(Light("mouse").oldLedmode, mouse_before.oldLedmode);
+    EXPECT_EQ(Get("mouse:light_combo_modeSelect", "cursel"), "4");  // the panels follow
+
+    // A preset colour keeps the page synchronised; the palette takes it out.
+    Use("MousePad");
+    Do({"notify", "click", "MousePad:color_option_3"});
+    EXPECT_TRUE(Synced("MousePad"));
+    EXPECT_EQ(Light("MousePad").green, 255);
+    // A level change takes only that page out.
+    Use("mouse");
+    Do({"notify", "valuechanged", "mouse:deng_light_slider", "1"});
+    EXPECT_FALSE(Synced("mouse"));
+    EXPECT_EQ(Light("mouse").light, 1);
+    EXPECT_TRUE(Synced("keyboard"));
+    EXPECT_TRUE(Synced("MousePad"));
+    Use("MousePad");
+    Do({"notify", "colorchanged", "MousePad:deng_Color_Pallet", "#FF00FF00"});
+    EXPECT_FALSE(Synced("MousePad"));
+    EXPECT_TRUE(Synced("keyboard"));
+
+    // One tab left: every page leaves, and the button is no longer offered.
+    app_->Rig()->Unplug("mouse");
+    app_->Rig()->Unplug("mousepad");
+    Rescan();
+    EXPECT_FALSE(Synced("keyboard"));
+    EXPECT_EQ(Get("keyboard:deng_same_mode", "visible"), "false");
+}
+
+TEST_F(LightActionsTest, SubModeAndCustomGroupListsAreTheKeyboardsOnly) {
+    StartWith({"keyboard", "mouse"});
+    Ready("mouse");
+    const LightInfo before = Light("mouse");
+    EXPECT_EQ(Panel("mouse")->PanelKind(), 2);
+    Use("mouse");
+    // Hidden on a mouse page; a script that shows them still changes nothing.
+    Do({"set", "mouse:lightcustom_layout", "visible", "true"});
+    Do({"set", "mouse:light_combo_ZZCCmodeSelectLayout", "visible", "true"});
+    Do({"notify", "itemselect", "mouse:light_combo_custommodeSelect", "3"});
+    Do({"notify", "itemselect", "mouse:light_combo_ZZCCmodeSelect", "1"});
+    EXPECT_EQ(Light("mouse"), before);
+}
+
+TEST_F(LightActionsTest, SynchronisedDevicesStreamTheCommonAnimation) {
+    StartWith({"mouse", "mousepad"});
+    Main().SendMessage(RegisteredMessages::UWM_LIGHT_CONTROL_MSG(), 1, 1);  // the host drives the lights
+    for (const char* kind : {"mouse", "MousePad"}) Ready(kind);
+    Use("mouse");
+    Do({"notify", "itemselect", "mouse:light_combo_modeSelect", "1"});  // colour cycle
+    Do({"notify", "valuechanged", "mouse:deng_speed_slider", "4"});
+    Do({"notify", "click", "mouse:deng_same_mode"});
+    ASSERT_TRUE(Synced("mouse"));
+    ASSERT_TRUE(Synced("MousePad"));
+    EXPECT_EQ(Light("MousePad").selectItem, 1);
+
+    // The common animation runs on its own thread and each page's light thread sends it.
+    const uint64_t mouse_sent = Page("mouse")->Streamer().FramesSent();
+    const uint64_t pad_sent = Page("MousePad")->Streamer().FramesSent();
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < until && (Page("mouse")->Streamer().FramesSent() < mouse_sent + 5 ||
+                                                        Page("MousePad")->Streamer().FramesSent() < pad_sent + 5))
+        Advance(5ms);  // the pages' clock; the common animation runs on the real one
+    EXPECT_GE(Page("mouse")->Streamer().FramesSent(), mouse_sent + 5) << Page("mouse")->Streamer().FramesFailed();
+    EXPECT_GE(Page("MousePad")->Streamer().FramesSent(), pad_sent + 5);
+    EXPECT_GE(Main().Lights().Sync().Steps(), 5u);
+}
+
+TEST_F(LightActionsTest, AudioColoursFollowTheirTypeAndStyle) {
+    StartWith({"keyboard"});
+    Ready("keyboard");
+    Do({"notify", "itemselect", "keyboard:light_combo_modeSelect", "29"});
+    COrvaneUSBDevice* keyboard = Page("keyboard");
+    keyboard->SetAudioLightSettings(AudioLightInfo{3, 1, 2, 3, 4, 5, 6, 1, 1});
+    EXPECT_EQ(Get("keyboard:light_audiocolor_layout", "enabled"), "false");  // style 3 has no colours
+    EXPECT_EQ(Get("keyboard:audiocolorpallet_layout", "enabled"), "false");
+    EXPECT_EQ(Get("keyboard:deng_audioedit_R", "text"), "4");  // the foreground colour is shown
+
+    Do({"notify", "itemselect", "keyboard:light_combo_audiomodeSelect", "1"});
+    EXPECT_EQ(Get("keyboard:light_audiocolor_layout", "enabled"), "true");
+    Do({"notify", "click", "keyboard:audiocolor_option_2"});  // green, foreground: rainbow off
+    AudioLightInfo stored = keyboard->AudioLightSettings();
+    EXPECT_EQ(stored.audioMode, 1);
+    EXPECT_EQ(stored.fgColorG, 255);
+    EXPECT_EQ(stored.fgColorR, 0);
+    EXPECT_EQ(stored.sevenColorFlags, 0);
+    EXPECT_EQ(stored.bkColorR, 1);
+
+    // The background box takes the edits to the background colour.
+    Do({"notify", "click", "keyboard:audio_BkColor_check"});
+    Do({"set", "keyboard:deng_audioedit_B", "text", "999"});
+    Do({"notify", "killfocus", "keyboard:deng_audioedit_B"});
+    stored = keyboard->AudioLightSettings();
+    EXPECT_EQ(stored.colorTypeFlags, 0);
+    EXPECT_EQ(stored.bkColorB, 255);
+    EXPECT_EQ(stored.fgColorB, 0);
+}
+
+}  // namespace
+}  // namespace lumora
