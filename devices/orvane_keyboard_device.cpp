@@ -71,6 +71,7 @@ void COrvaneKeyboardDevice::BindPageControls() {
     }
     BindProfilePanel();
     BindMacroPanel();
+    BindLightingPanel();
     BindKeySetPanel(CKeySetControlUI::kDeviceKeyboard);
     auto* panel = dynamic_cast<CContainerUI*>(FindSubControl(kKeyPanel));
     if (!panel) LOG_WARNING(kTag, "the keyboard page has no \"%s\"", std::string(kKeyPanel).c_str());
@@ -234,6 +235,7 @@ void COrvaneKeyboardDevice::ReloadProfile() {
 
 void COrvaneKeyboardDevice::RefreshPage() {
     LoadLightFiles();
+    ShowLightingPanel();
     RefreshKeyLabels();
     RefreshKeyPanel();
     ShowSystemControls();

@@ -227,6 +227,7 @@ void COrvaneMouseDevice::ReloadProfile() {
 
 void COrvaneMouseDevice::RefreshPage() {
     LoadLightFiles();
+    ShowLightingPanel();
     RefreshKeyLabels();
     RefreshKeyPanel();
     ShowDpiControls();

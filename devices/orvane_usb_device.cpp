@@ -303,7 +303,7 @@ void COrvaneUSBDevice::BindPageControls() {
     }
     BindProfilePanel();
     BindMacroPanel();
-    if (ILightingPanel* lighting = LightingPanel()) lighting->SetPanelKind(PanelKind());
+    BindLightingPanel();
     CContainerUI* panel = nullptr;
     for (int i = 0; i < GetCount() && !panel; ++i) {
         CControlUI* child = GetItemAt(i);
@@ -476,6 +476,10 @@ void COrvaneUSBDevice::BindProfilePanel() {
     profile_panel_->LoadProfileList();
     profile_name_ = profile_panel_->GetCurrentId();
     profile_panel_->SelectTab(1);
+}
+
+void COrvaneUSBDevice::BindLightingPanel() {
+    if (ILightingPanel* lighting = LightingPanel()) lighting->SetPanelKind(PanelKind());
 }
 
 void COrvaneUSBDevice::BindKeySetPanel(int device_kind) {

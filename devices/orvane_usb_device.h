@@ -359,6 +359,9 @@ protected:
     // The binding of the key panel, when the page has one: the panel learns the device
     // kind (1 keyboard, 2 mouse) and the macro names.
     void BindKeySetPanel(int device_kind);
+    // The binding of the lighting panel, when the page has one: it learns the device kind
+    // whose layouts it shows.
+    void BindLightingPanel();
     void AttachProfileData(CBasicProfiledata* data) { profile_data_ = data; }
     // `LoadLightFiles` of the device classes: fills the light lists for the kind index from
     // the default data and the profile folder (`macro_list_file` names the macro list

@@ -122,7 +122,8 @@ TEST_F(LightActionsTest, ColourEditsSaturateAndClearMulticolour) {
     StartWith({"keyboard"});
     Ready("keyboard");
     Do({"notify", "itemselect", "keyboard:light_combo_modeSelect", "5"});
-    Do({"notify", "click", "keyboard:deng_7color_check"});
+    // The shipped profile may already be multicoloured; the check toggles.
+    if (Light("keyboard").multiColor != 1) Do({"notify", "click", "keyboard:deng_7color_check"});
     ASSERT_EQ(Light("keyboard").multiColor, 1);
 
     struct Case {
