@@ -4,6 +4,7 @@
 
 #include "app/device_hub.h"
 #include "app/main_wnd.h"
+#include "devices/orvane_keyboard_device.h"
 #include "devices/orvane_usb_device.h"
 #include "lighting/light_control_ui.h"
 #include "lighting/light_mode_layout.h"
@@ -18,6 +19,8 @@ namespace lumora {
 namespace {
 
 constexpr const char* kTag = "lighting";
+// The function page of the profile panel's lighting tab ("deng_Op_tab").
+constexpr int kLightingFunctionPage = 1;
 
 template <typename T>
 T* Ancestor(CControlUI* control) {
@@ -95,6 +98,19 @@ void LightActions::AddRoutes(NotifyRouter& router) {
         add("killfocus", edits[static_cast<size_t>(c)],
             [this, c](Page& p, Panel& l, TNotifyUI& msg, int) { ChannelTyped(p, l, *msg.pSender, c); });
     add("click", "deng_same_mode", [this](Page& p, Panel&, TNotifyUI&, int) { SyncLightingToAll(p); });
+    // The keyboard's custom colours: the fill buttons and the keys of its picture while
+    // the lighting page shows (the key panel takes the click as well, a stage before).
+    add("click", "custom_bright_color_btn", [](Page& p, Panel&, TNotifyUI&, int) {
+        if (auto* keyboard = dynamic_cast<COrvaneKeyboardDevice*>(&p)) keyboard->FillCustomColours(true);
+    });
+    add("click", "custom_off_color_btn", [](Page& p, Panel&, TNotifyUI&, int) {
+        if (auto* keyboard = dynamic_cast<COrvaneKeyboardDevice*>(&p)) keyboard->FillCustomColours(false);
+    });
+    router.Add("click", 2, Row{Match::Prefix, "key_", nullptr, [](TNotifyUI& msg, int n) {
+                                   auto* keyboard = dynamic_cast<COrvaneKeyboardDevice*>(PageOf(msg.pSender));
+                                   if (keyboard && keyboard->GetFunctionPage() == kLightingFunctionPage)
+                                       keyboard->PaintCustomKey(n);
+                               }, false});
     // The swatches open the colour palette window; a confirmed colour counts as chosen in the palette.
     add("click", "deng_colordp_btn", [this](Page& p, Panel& l, TNotifyUI&, int) {
         if (const auto colour = AskColour(l.PaletteColour())) ColourChosen(p, l, *colour, true, true);
@@ -188,11 +204,16 @@ void LightActions::SubModeChosen(COrvaneUSBDevice& page, CLightControlUI& panel)
 }
 
 void LightActions::CustomGroupChosen(COrvaneUSBDevice& page, CLightControlUI& panel) {
-    if (panel.PanelKind() != LightModeLayout::kKeyboard) return;
+    auto* keyboard = dynamic_cast<COrvaneKeyboardDevice*>(&page);
+    if (!keyboard || panel.PanelKind() != LightModeLayout::kKeyboard) return;
     LightInfo info = page.GetLightSettings();
     if (!LightPanelEdits::StorePosition(panel.SelectedCustomGroup(), info.customGroup)) return;
-    // The keyboard's ApplyProfileLighting takes the group's colours from the profile.
-    Apply(page, info);
+    keyboard->SelectCustomGroup(info.customGroup);
+    page.SetLightSettings(info);
+    page.SaveProfile();
+    page.WriteDeviceSettings(0, 0, 1, window_.ScreenWidth(), window_.ScreenHeight());
+    // The group's colours go to the keyboard and the preview.
+    keyboard->ReloadCustomColours();
 }
 
 void LightActions::ColourChosen(COrvaneUSBDevice& page, CLightControlUI& panel, std::uint32_t argb, bool leaves_sync,

@@ -12,6 +12,7 @@
 #include "devices/macro_image.h"
 #include "devices/ripple_effects.h"
 #include "hid/interface_slot.h"
+#include "lighting/lighting_panel.h"
 #include "macros/macro_list.h"
 #include "panels/key_set_control_ui.h"
 #include "platform/logger.h"
@@ -236,6 +237,8 @@ void COrvaneKeyboardDevice::ReloadProfile() {
 void COrvaneKeyboardDevice::RefreshPage() {
     LoadLightFiles();
     ShowLightingPanel();
+    // The custom group list is the keyboard's own; it shows the page's group.
+    if (ILightingPanel* panel = LightingPanel()) panel->SelectCustomGroup(GetLightSettings().customGroup);
     RefreshKeyLabels();
     RefreshKeyPanel();
     ShowSystemControls();
@@ -360,7 +363,30 @@ int COrvaneKeyboardDevice::SendLayout(const uint8_t* frame, size_t length, int l
 
 void COrvaneKeyboardDevice::ReloadCustomColours() {
     custom_colours_ = profile_.GetCustomColors(GetLightSettings().customGroup, LedCount());
+    Engine().SetCustomColours(custom_colours_);
     UploadCustomColours();
+}
+
+void COrvaneKeyboardDevice::SelectCustomGroup(int group) {
+    if (group < 0 || group >= CKeyboardProfiledata::kMaxCustomGroups) return;
+    if (ILightingPanel* panel = LightingPanel()) panel->SelectCustomGroup(group);
+    profile_.SetCustomGroupIndex(group);
+    LightInfo settings = GetLightSettings();
+    settings.customGroup = static_cast<uint8_t>(group);
+    SetLightSettings(settings);
+    SaveProfile();
+}
+
+void COrvaneKeyboardDevice::FillCustomColours(bool on) {
+    const LightInfo settings = GetLightSettings();
+    const RgbaColor colour = on ? RgbaColor{settings.red, settings.green, settings.blue, 255} : RgbaColor{0, 0, 0, 255};
+    custom_colours_.assign(static_cast<size_t>(LedCount()), colour);
+    Engine().SetCustomColours(custom_colours_);
+    UploadCustomColours();
+    ILightingPanel* panel = LightingPanel();
+    const int group = panel ? panel->SelectedCustomGroup() : -1;
+    if (group >= 0) profile_.SetCustomColors(custom_colours_, group);
+    SaveProfile();
 }
 
 void COrvaneKeyboardDevice::UploadCustomColours() {
@@ -376,7 +402,9 @@ void COrvaneKeyboardDevice::PaintCustomKey(int light) {
     const LightInfo settings = GetLightSettings();
     if (custom_colours_.size() < static_cast<size_t>(LedCount())) custom_colours_.resize(static_cast<size_t>(LedCount()));
     custom_colours_[static_cast<size_t>(light)] = {settings.red, settings.green, settings.blue, 255};
+    // The preview shows the painted key at once and keeps it through the next render.
     SetLedColour(light, {settings.red, settings.green, settings.blue, 255});
+    Engine().SetCustomColours(custom_colours_);
     profile_.SetCustomColors(custom_colours_, settings.customGroup);
     SaveProfile();
     if (!layout_read_ || CommandTransport().Wireless()) return;

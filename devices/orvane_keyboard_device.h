@@ -115,6 +115,13 @@ public:
     // The selected group's colours from the profile into the custom colour list, then
     // UploadCustomColours.
     void ReloadCustomColours();
+    // Custom colour group `group` chosen: selected in the lighting panel (no notification),
+    // kept as the profile's group index and the page's group, and saved. A group outside
+    // the profile's range changes nothing.
+    void SelectCustomGroup(int group);
+    // Every light of the custom colour list in the current colour (on) or black, sent,
+    // stored as the group the panel has selected and saved.
+    void FillCustomColours(bool on);
 
     // --- the page's system controls, as the main window hands them over
     void OnPollingRateOption(int option);

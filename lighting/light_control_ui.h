@@ -44,8 +44,8 @@ public:
     // --- accessors for the handlers; a missing control reads as -1, 0, 0xFF000000 or ""
     void SelectMode(int position);  // no notification, then ApplyModeLayout
     int SelectedMode() const { return ListPosition("light_combo_modeSelect"); }
-    void SelectCustomGroup(int group) { SelectList("light_combo_custommodeSelect", group); }
-    int SelectedCustomGroup() const { return ListPosition("light_combo_custommodeSelect"); }
+    void SelectCustomGroup(int group) override { SelectList("light_combo_custommodeSelect", group); }
+    int SelectedCustomGroup() const override { return ListPosition("light_combo_custommodeSelect"); }
     void SelectSubMode(int position) { SelectList("light_combo_ZZCCmodeSelect", position); }
     int SelectedSubMode() const { return ListPosition("light_combo_ZZCCmodeSelect"); }
     void SetBrightness(int value) { SetSlider("deng_light_slider", value); }

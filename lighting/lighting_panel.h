@@ -26,6 +26,9 @@ public:
     virtual void ShowAudioLightSettings(const AudioLightInfo& info) = 0;
     // The record as the panel's controls show it; `take_swatch` also takes the swatch colour.
     virtual AudioLightInfo ReadAudioLightSettings(bool take_swatch) = 0;
+    // The keyboard's custom colour group list (no notification); -1 when none is selected.
+    virtual void SelectCustomGroup(int group) = 0;
+    virtual int SelectedCustomGroup() const = 0;
 };
 
 }  // namespace lumora

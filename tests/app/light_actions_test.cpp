@@ -19,6 +19,9 @@
 #include "platform/registered_messages.h"
 #include "ui/color_select_dialog.h"
 #include "profiles/basic_profiledata.h"
+#include "profiles/json_file.h"
+#include "sim/firmware_memory.h"
+#include "sim/keyboard_model.h"
 #include "sim/sim_rig.h"
 
 namespace lumora {
@@ -246,6 +249,70 @@ TEST_F(LightActionsTest, SynchronisedDevicesStreamTheCommonAnimation) {
     EXPECT_GE(Page("mouse")->Streamer().FramesSent(), mouse_sent + 5) << Page("mouse")->Streamer().FramesFailed();
     EXPECT_GE(Page("MousePad")->Streamer().FramesSent(), pad_sent + 5);
     EXPECT_GE(Main().Lights().Sync().Steps(), 5u);
+}
+
+TEST_F(LightActionsTest, CustomColourGroupsArePaintedFilledStoredAndUploaded) {
+    StartWith({"keyboard"});
+    Ready("keyboard");
+    Use("keyboard");
+    const int key = 30;  // a key with an LED on the emulated keyboard
+    uint8_t slot = 0;
+    uint8_t led = 0;
+    ASSERT_TRUE(KeyboardModel::KeyPosition(key, &slot, &led));
+    // The keyboard's stored colour of `led` in custom layout `group`.
+    auto on_device = [&](int group) {
+        return app_->Rig()->Keyboard()->WithMemory([&](FirmwareMemory& m) {
+            const size_t at = static_cast<size_t>(group) * FirmwareMemory::kLightBlockSize + led * 3u;
+            return std::vector<int>{m.light[at], m.light[at + 1], m.light[at + 2]};
+        });
+    };
+    // The colour of light `key` in group `group` of the saved profile file.
+    auto in_file = [&](int group) {
+        const Json::Value doc = CJsonFile::ReadJson(Page("keyboard")->ProfileData()->GetProfilePath());
+        const Json::Value& c = doc["Device"][0]["CustomLightMode"]["LightColorInfo"][group][key];
+        return std::vector<int>{c["Red"].asInt(), c["Green"].asInt(), c["Blue"].asInt()};
+    };
+    auto group_index = [&] {
+        const Json::Value doc = CJsonFile::ReadJson(Page("keyboard")->ProfileData()->GetProfilePath());
+        return doc["Device"][0]["CustomLightMode"]["CustomLightModeGroupIndex"].asInt();
+    };
+
+    Do({"notify", "itemselect", "keyboard:light_combo_modeSelect", "20"});
+    Do({"notify", "itemselect", "keyboard:light_combo_custommodeSelect", "2"});
+    EXPECT_EQ(Light("keyboard").customGroup, 2);
+    EXPECT_EQ(group_index(), 2);
+
+    // Filled black, then one key painted blue on the picture of the lighting page.
+    Do({"notify", "click", "keyboard:custom_off_color_btn"});
+    EXPECT_EQ(on_device(2), (std::vector<int>{0, 0, 0}));
+    Do({"notify", "click", "keyboard:color_option_5"});  // blue
+    Do({"notify", "click", "keyboard:key_" + std::to_string(key)});
+    EXPECT_EQ(on_device(2), (std::vector<int>{0, 0, 255}));  // a painted key goes unscaled
+    EXPECT_EQ(in_file(2), (std::vector<int>{0, 0, 255}));
+    EXPECT_EQ(Page("keyboard")->GetLedColour(key).blue, 255);  // the preview shows it
+
+    // On the key assignment page a click paints nothing.
+    Do({"notify", "click", "keyboard:color_option_0"});  // red
+    Page("keyboard")->SelectFunctionPage(2);
+    Do({"notify", "click", "keyboard:key_" + std::to_string(key)});
+    EXPECT_EQ(in_file(2), (std::vector<int>{0, 0, 255}));
+    Page("keyboard")->SelectFunctionPage(1);
+
+    // Filling in the current colour: every light of the group, scaled by its alpha.
+    Do({"notify", "click", "keyboard:custom_bright_color_btn"});
+    EXPECT_EQ(on_device(2), (std::vector<int>{254, 0, 0}));
+    EXPECT_EQ(in_file(2), (std::vector<int>{255, 0, 0}));
+
+    // Another group: its own colours from the profile are uploaded into its layout.
+    Do({"notify", "itemselect", "keyboard:light_combo_custommodeSelect", "1"});
+    EXPECT_EQ(group_index(), 1);
+    EXPECT_EQ(on_device(1), (std::vector<int>{in_file(1)[0] * 255 / 256, in_file(1)[1] * 255 / 256,
+                                              in_file(1)[2] * 255 / 256}));
+    EXPECT_NE(in_file(1), in_file(2));
+    // Back on group 2 the painted colours are still there.
+    Do({"notify", "itemselect", "keyboard:light_combo_custommodeSelect", "2"});
+    EXPECT_EQ(on_device(2), (std::vector<int>{254, 0, 0}));
+    EXPECT_EQ(Get("keyboard:light_combo_custommodeSelect", "cursel"), "2");
 }
 
 TEST_F(LightActionsTest, AudioColoursFollowTheirTypeAndStyle) {
