@@ -418,7 +418,9 @@ void COrvaneKeyboardDevice::PaintCustomKey(int light) {
 
 bool COrvaneKeyboardDevice::HostDrivesLights() const {
     const int mode = GetLightSettings().selectItem;
-    if (mode != kHostModeA && mode != kHostModeB) return false;
+    // A synchronised keyboard shows the common animation, in step with the other devices,
+    // instead of running its own copy of the effect.
+    if (mode != kHostModeA && mode != kHostModeB && !Follows()) return false;
     std::lock_guard lock(host_map_lock_);
     return host_layout_read_;
 }

@@ -150,7 +150,8 @@ public:
 
 protected:
     void OnDeviceEvent(uint16_t kind, uint16_t usage) override;
-    // Frames go out only in the host-driven modes, and only once a layout was read.
+    // Frames go out only in the host-driven modes or while synchronised, and only once a
+    // layout was read.
     bool HostDrivesLights() const override;
     // The frame by the key LED map the keyboard reported (KeyLightFrame).
     size_t EncodeFrame(const LightFrame& frame, uint8_t* out, size_t capacity) override;

@@ -5,6 +5,7 @@
 #include "platform/bus_frame.h"
 #include "platform/paths.h"
 #include "profiles/json_file.h"
+#include "tests/app/frame_trace.h"
 #include "tests/platform/temp_folder.h"
 #include "tests/update/local_http_server.h"
 
@@ -878,6 +879,87 @@ std::vector<std::uint8_t> Encode(const BusFrame& frame) {
     std::vector<std::uint8_t> bytes;
     frame.EncodeTo(bytes);
     return bytes;
+}
+
+TEST_F(ProcessTest, AScriptSynchronisesFourDevicesAndTheyFlashInStep) {
+    const std::filesystem::path trace = temp_ / "hid.trace";
+    const pid_t demo = StartInstance("demo", Bin("lumora"), {"--headless", "--demo=keyboard,mouse,mousepad,headset"},
+                                     {"LUMORA_HID_TRACE=" + trace.string()});
+    auto ctl = [&](const std::vector<std::string>& args) {
+        const ToolRun run = Ctl(args);
+        EXPECT_EQ(run.exitCode, 0) << args[0] << " " << args[1] << " " << (args.size() > 2 ? args[2] : "") << ": "
+                                   << run.err;
+        return run;
+    };
+    auto wait = [&](const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + kWait;
+        while (!done() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(20ms);
+        return done();
+    };
+    auto get = [&](const std::string& control, const std::string& property) {
+        return Ctl({"get", control, property}).out;
+    };
+    ASSERT_TRUE(wait([&] { return get("mouse:DPI_edit_0", "text") == "350\n"; }));
+    ASSERT_TRUE(wait([&] {
+        if (get("mouse:deng_Op_tab", "shown") == "true\n") return true;
+        Ctl({"notify", "click", "main:device_select_prev"});
+        return false;
+    }));
+
+    // The mouse flashes at the fastest speed in the colour window's colour; red typed as 300.
+    ctl({"notify", "click", "mouse:deng_Op_tab"});
+    ctl({"notify", "itemselect", "mouse:light_combo_modeSelect", "4"});
+    ctl({"notify", "valuechanged", "mouse:deng_speed_slider", "4"});
+    ctl({"dialog", "colour", "00D8C8"});
+    ctl({"notify", "click", "mouse:deng_colordp_btn"});
+    ctl({"set", "mouse:deng_edit_R", "text", "300"});
+    ctl({"notify", "killfocus", "mouse:deng_edit_R"});
+    EXPECT_EQ(get("mouse:deng_edit_R", "text"), "255\n");
+    ASSERT_EQ(get("mouse:deng_same_mode", "visible"), "true\n");
+    const auto synced_at = std::chrono::steady_clock::now();
+    ctl({"notify", "click", "mouse:deng_same_mode"});
+    EXPECT_EQ(get("keyboard:light_combo_modeSelect", "cursel"), "23\n");  // the keyboard's flash
+    // Four flashes of 1400 ms after the first common frame.
+    std::this_thread::sleep_for(6500ms);
+    const std::string keyboard_dump = ctl({"sim", "dump", "keyboard"}).out;
+    const std::string mouse_dump = ctl({"sim", "dump", "mouse"}).out;
+    ASSERT_EQ(kill(demo, SIGTERM), 0);
+    EXPECT_EQ(WaitExit(demo), 0) << ReadFile(temp_ / "demo.err");
+
+    // Both settings records hold the common effect's speed and colour (not multicoloured).
+    for (const std::string* dump : {&keyboard_dump, &mouse_dump}) {
+        EXPECT_NE(dump->find("(speed 4), direction"), std::string::npos) << *dump;
+        EXPECT_NE(dump->find("multicolour 0"), std::string::npos) << *dump;
+        EXPECT_NE(dump->find("colour ffd8c8"), std::string::npos) << *dump;
+    }
+    // And so do their profiles.
+    const std::filesystem::path data = temp_ / "data" / "Halvek Trine Keyboard";
+    auto current = [&](const std::string& kind) {
+        const Json::Value list = CJsonFile::ReadJson(data / kind / "ProfileList.ini");
+        const std::string id = list["profilelist"][list["profileselect"].asUInt()]["profileUUID"].asString();
+        return CJsonFile::ReadJson(data / kind / (id + ".Json"))["Device"][0]["LightInfo"];
+    };
+    EXPECT_EQ(current("keyboard")["SelectItem"], 23);
+    EXPECT_EQ(current("mouse")["SelectItem"], 4);
+    for (const std::string kind : {"keyboard", "mouse"}) {
+        EXPECT_EQ(current(kind)["Red"], 255) << kind;
+        EXPECT_EQ(current(kind)["Green"], 0xD8) << kind;
+        EXPECT_EQ(current(kind)["Speed"], 4) << kind;
+    }
+
+    // The frames: every device's frame changes on each flash within 60 ms of the others'
+    // (the trace's times are of the same monotonic clock as steady_clock). The first
+    // common frame, written while the devices are set one after the other, is left out.
+    const long long from =
+        std::chrono::duration_cast<std::chrono::milliseconds>(synced_at.time_since_epoch()).count() + 1000;
+    const auto changes = testing::FrameTrace::Changes(ReadFile(trace), from);
+    ASSERT_EQ(changes.size(), 4u) << "devices whose frames changed";
+    std::string mouse_path;
+    for (const auto& [path, times] : changes)
+        if (path.find("pid_221c&mi_01&col04") != std::string::npos) mouse_path = path;
+    const std::vector<long long> spreads = testing::FrameTrace::Spreads(changes, mouse_path, 700);
+    EXPECT_GE(spreads.size(), 3u);
+    for (const long long spread : spreads) EXPECT_LE(spread, 60);
 }
 
 TEST_F(ProcessTest, GarbageOnTheBusCannotCrashOrHangIt) {
