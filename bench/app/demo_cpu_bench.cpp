@@ -4,16 +4,20 @@
 // thread from /proc/<pid>/task/*/schedstat. Threads are told apart by name: the
 // emulator's are "sim:*" and are not the program's cost. Counters (shares of one core):
 // program_percent (every other thread) next to target_percent, sim_percent, and
-// program_percent of each thread name as "<name>%".
+// program_percent of each thread name as "<name>%". The synchronised case also reads
+// the HID trace of the measured time: spread_ms is the largest distance between the
+// devices' frame changes of one flash, next to spread_limit_ms.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <spawn.h>
@@ -25,6 +29,7 @@
 #include <vector>
 
 #include "bench/app/demo_instance.h"
+#include "tests/app/frame_trace.h"
 
 namespace lumora {
 namespace {
@@ -95,16 +100,48 @@ const Commands kStatic = {
     {"sim", "event", "mouse", "0x401"},
 };
 
-void BM_DemoCpu(benchmark::State& state, const std::string& demo, double target_percent, const Commands& setup) {
+// Four devices follow the mouse's flash at the fastest speed ("deng_same_mode") and the
+// window is hidden to the tray. The mouse's tab is brought up first (SyncShown).
+const Commands kSynchronised = {
+    {"notify", "click", "mouse:deng_Op_tab"},
+    {"notify", "itemselect", "mouse:light_combo_modeSelect", "4"},
+    {"notify", "valuechanged", "mouse:deng_speed_slider", "4"},
+    {"notify", "click", "mouse:color_option_3"},
+    {"notify", "click", "mouse:deng_same_mode"},
+    {"notify", "click", "main:closebtn"},
+};
+constexpr long long kSpreadLimitMs = 60;
+
+// Brings the tab of `page` up with the previous-device arrow.
+bool Show(DemoInstance& instance, const std::string& page) {
+    for (int i = 0; i < 8; ++i) {
+        std::string shown;
+        if (instance.Request({"get", page + ":deng_Op_tab", "shown"}, &shown) == 0 && shown == "true\n") return true;
+        instance.Request({"notify", "click", "main:device_select_prev"});
+    }
+    return false;
+}
+
+void BM_DemoCpu(benchmark::State& state, const std::string& demo, double target_percent, const Commands& setup,
+                const std::string& show = {}) {
     for (auto _ : state) {
         DemoInstance::Options options;
         options.args = {"--headless", demo};
+        // The synchronised case keeps a trace of its frames.
+        char trace_folder[] = "/tmp/lumora-bench-trace-XXXXXX";
+        const bool traced = !show.empty() && mkdtemp(trace_folder);
+        const std::filesystem::path trace = traced ? std::filesystem::path(trace_folder) / "hid.trace" : "";
+        if (traced) options.env.push_back("LUMORA_HID_TRACE=" + trace.string());
         DemoInstance instance(options);
         if (!instance.Up()) {
             state.SkipWithError("lumora did not come up");
             return;
         }
         std::this_thread::sleep_for(kSettle);  // devices found, pages connected
+        if (!show.empty() && !Show(instance, show)) {
+            state.SkipWithError("the page's tab did not come up");
+            return;
+        }
         for (const auto& command : setup) {
             if (instance.Request(command) != 0) {
                 state.SkipWithError("a lumora-ctl command of the scenario failed");
@@ -112,6 +149,9 @@ void BM_DemoCpu(benchmark::State& state, const std::string& demo, double target_
             }
         }
         if (!setup.empty()) std::this_thread::sleep_for(std::chrono::seconds(1));  // the pages reload
+        const long long measured_from =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+                .count();
         const auto before = ThreadTimes(instance.Pid());
         const long long process_before = CpuTicks(instance.Pid());
         const auto start = std::chrono::steady_clock::now();
@@ -144,6 +184,23 @@ void BM_DemoCpu(benchmark::State& state, const std::string& demo, double target_
             100.0 * static_cast<double>(process_after - process_before) / static_cast<double>(sysconf(_SC_CLK_TCK)) / seconds;
         for (const auto& [name, percent] : by_name)
             if (percent >= 0.005) state.counters[name + "%"] = percent;
+        if (traced) {
+            std::ifstream in(trace);
+            const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            const auto changes = testing::FrameTrace::Changes(text, measured_from);
+            std::string reference;
+            for (const auto& [path, times] : changes)
+                if (path.find("pid_221c&mi_01&col04") != std::string::npos) reference = path;
+            long long spread = 0;
+            const auto spreads = testing::FrameTrace::Spreads(changes, reference, 700);
+            for (const long long s : spreads) spread = std::max(spread, s);
+            state.counters["devices_streaming"] = static_cast<double>(changes.size());
+            state.counters["flashes"] = static_cast<double>(spreads.size());
+            state.counters["spread_ms"] = static_cast<double>(spread);
+            state.counters["spread_limit_ms"] = static_cast<double>(kSpreadLimitMs);
+            std::error_code ignored;
+            std::filesystem::remove_all(trace_folder, ignored);
+        }
     }
 }
 
@@ -152,6 +209,9 @@ BENCHMARK_CAPTURE(BM_DemoCpu, all_devices, std::string("--demo"), 1.0, Commands{
 BENCHMARK_CAPTURE(BM_DemoCpu, scenario_keyboard30_mouse_static, std::string("--demo"), 1.0, kScenario)
     ->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(BM_DemoCpu, keyboard_mouse_static, std::string("--demo"), 0.3, kStatic)
+    ->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_DemoCpu, four_synchronised_window_hidden, std::string("--demo=keyboard,mouse,mousepad,headset"),
+                  1.0, kSynchronised, std::string("mouse"))
     ->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(BM_DemoCpu, keyboard_only, std::string("--demo=keyboard"), 1.0, Commands{})
     ->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);

@@ -26,6 +26,7 @@
 #include "devices/orvane_mouse_device.h"
 #include "devices/orvane_usb_device.h"
 #include "devices/voice6533_control_ui.h"
+#include "lighting/light_control_ui.h"
 #include "macros/macro_control_ui.h"
 #include "macros/macro_document.h"
 #include "panels/key_set_control_ui.h"
@@ -41,6 +42,7 @@
 #include "ui/qt/qt_edit_widget.h"
 #include "ui/qt/qt_renderer.h"
 #include "ui/qt/qt_slider_widget.h"
+#include <QSlider>
 #include "ui/qt/qt_window.h"
 #include "update/set_wnd.h"
 #include "update/update_info_list_item_ui.h"
@@ -452,6 +454,107 @@ TEST_F(MainWindowQtTest, DpiAndSystemPagesTakeRealClicks) {
     const auto polling_byte = [&] { return app_->Rig()->Keyboard()->WithMemory([](FirmwareMemory& m) { return m.settings[22]; }); };
     ASSERT_TRUE(PumpUntil([&] { return polling_byte() == 1; }));
     ASSERT_TRUE(renderer_->Grab(Main()).save("screenshots/keyboard_system_page.png"));
+}
+
+// The lighting panel drawn by Qt for a keyboard, a mouse and a headset, used with the
+// mouse: modes picked from the list, a preset colour, custom colours painted on the
+// keyboard's picture, a slider dragged, and the three devices synchronised.
+TEST_F(MainWindowQtTest, TheLightingPanelIsUsedWithTheMouseOnEveryKindOfPage) {
+    LumoraApp::Options options;
+    options.demoDevices = {"keyboard", "mouse", "headset"};
+    options.demoPacing = false;
+    options.installRenderer = [&](MessageLoop& loop) { renderer_ = QtRenderer::Install(argc_, argv_, loop); };
+    Start(options);
+    ASSERT_TRUE(renderer_);
+    ASSERT_TRUE(PumpUntil([&] { return VisibleTabs() == 3; }));
+    COrvaneUSBDevice* keyboard = Main().FindPage("keyboard");
+    COrvaneUSBDevice* mouse = Main().FindPage("mouse");
+    COrvaneUSBDevice* headset = Main().FindPage("HD");
+    ASSERT_TRUE(keyboard && mouse && headset);
+    auto modes = [](COrvaneUSBDevice* page) {
+        CControlUI* list = page->FindSubControl("light_combo_modeSelect");
+        auto* owner = list ? dynamic_cast<CListOwnerUI*>(list) : nullptr;
+        return owner ? owner->GetCount() : 0;
+    };
+    ASSERT_TRUE(PumpUntil([&] { return modes(keyboard) > 20 && modes(mouse) > 9 && modes(headset) > 8; }));
+    PumpFor(std::chrono::milliseconds(300));  // fitted to the monitor: clicks go where the controls are
+    auto widget = [&](COrvaneUSBDevice* page, std::string_view name) -> QWidget* {
+        CControlUI* control = page->FindSubControl(name);
+        EXPECT_NE(control, nullptr) << name;
+        if (!control) return nullptr;
+        EXPECT_TRUE(PumpUntil([&] { return renderer_->WidgetFor(*control) && renderer_->WidgetFor(*control)->isVisible(); }))
+            << name;
+        return renderer_->WidgetFor(*control);
+    };
+    auto click = [&](COrvaneUSBDevice* page, std::string_view name) {
+        if (QWidget* w = widget(page, name)) QTest::mouseClick(w, Qt::LeftButton);
+    };
+    auto pick = [&](COrvaneUSBDevice* page, std::string_view combo, int row) {
+        auto* box = dynamic_cast<QtComboWidget*>(widget(page, combo));
+        ASSERT_NE(box, nullptr) << combo;
+        QTest::mouseClick(box->Box(), Qt::LeftButton);
+        QAbstractItemView* view = box->Box()->view();
+        ASSERT_TRUE(PumpUntil([&] { return view->isVisible(); }));
+        PumpFor(std::chrono::milliseconds(QApplication::doubleClickInterval() + 100));
+        view->scrollTo(view->model()->index(row, 0));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(row, 0)).center());
+    };
+    auto show = [&](COrvaneUSBDevice* page) {
+        std::string error;
+        ASSERT_TRUE(Main().Devices().Tab(page->TabIndex())->PerformUserAction("click", "", &error)) << error;
+        click(page, "deng_Op_tab");
+        ASSERT_TRUE(PumpUntil([&] { return page->GetFunctionPage() == 1; }));
+    };
+    std::filesystem::create_directories("screenshots");
+
+    // The keyboard: custom colours (position 20), the key filled black and then painted blue.
+    show(keyboard);
+    pick(keyboard, "light_combo_modeSelect", 20);
+    ASSERT_TRUE(PumpUntil([&] { return keyboard->GetLightSettings().selectItem == 20; }));
+    EXPECT_TRUE(widget(keyboard, "lightcustom_layout"));
+    click(keyboard, "custom_off_color_btn");
+    click(keyboard, "color_option_5");
+    ASSERT_TRUE(PumpUntil([&] { return keyboard->GetLightSettings().blue == 255; }));
+    click(keyboard, "key_30");
+    ASSERT_TRUE(PumpUntil([&] { return keyboard->GetLedColour(30).blue == 255; }));
+    EXPECT_EQ(keyboard->GetLedColour(31).blue, 0);
+    ASSERT_TRUE(renderer_->Grab(Main()).save("screenshots/lighting_panel_keyboard.png"));
+
+    // The mouse: flash, brightness dragged to the lowest level, then every device follows it.
+    show(mouse);
+    pick(mouse, "light_combo_modeSelect", 4);
+    ASSERT_TRUE(PumpUntil([&] { return mouse->GetLightSettings().selectItem == 4; }));
+    auto* brightness = dynamic_cast<QtSliderWidget*>(widget(mouse, "deng_light_slider"));
+    ASSERT_NE(brightness, nullptr);
+    QSlider* slider = brightness->Slider();
+    QTest::mousePress(slider, Qt::LeftButton, {}, QPoint(slider->width() - 3, slider->height() / 2));
+    QTest::mouseMove(slider, QPoint(2, slider->height() / 2));
+    QTest::mouseRelease(slider, Qt::LeftButton, {}, QPoint(2, slider->height() / 2));
+    ASSERT_TRUE(PumpUntil([&] { return mouse->GetLightSettings().light == 0; }));
+    click(mouse, "deng_same_mode");
+    ASSERT_TRUE(PumpUntil([&] {
+        return keyboard->CommandTransport().Synced() && mouse->CommandTransport().Synced() &&
+               headset->CommandTransport().Synced();
+    }));
+    EXPECT_EQ(keyboard->GetLightSettings().selectItem, 23);
+    EXPECT_EQ(headset->GetLightSettings().selectItem, 4);
+    ASSERT_TRUE(renderer_->Grab(Main()).save("screenshots/lighting_panel_mouse.png"));
+
+    // The headset's panel shows the common effect; its own colour takes it out again.
+    show(headset);
+    auto* panel = dynamic_cast<CLightControlUI*>(headset->LightingPanel());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->SelectedMode(), 4);
+    click(headset, "color_option_1");
+    ASSERT_TRUE(PumpUntil([&] { return headset->GetLightSettings().green == 0x80; }));
+    EXPECT_TRUE(headset->CommandTransport().Synced());  // a preset keeps it
+    ASSERT_TRUE(renderer_->Grab(Main()).save("screenshots/lighting_panel_headset.png"));
+    // The panel lies inside the window: its swatch is drawn in the preset's colour.
+    QWidget* swatch = widget(headset, "deng_colordp_btn");
+    ASSERT_NE(swatch, nullptr);
+    const QImage shot = renderer_->Grab(Main());
+    const QPoint centre = swatch->mapTo(swatch->window(), swatch->rect().center()) * shot.devicePixelRatio();
+    EXPECT_EQ(shot.pixelColor(centre).rgb() & 0xFFFFFFu, 0xFF8000u);
 }
 
 // The macro panel drawn by Qt and used with the mouse and the keyboard: a macro made, a
