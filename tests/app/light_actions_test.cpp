@@ -315,6 +315,32 @@ TEST_F(LightActionsTest, CustomColourGroupsArePaintedFilledStoredAndUploaded) {
     EXPECT_EQ(Get("keyboard:light_combo_custommodeSelect", "cursel"), "2");
 }
 
+TEST_F(LightActionsTest, AGameSwitchesTheSelectedDeviceOutOfSyncAndBackToTheUsersMode) {
+    StartWith({"keyboard", "mouse"});
+    for (const char* kind : {"keyboard", "mouse"}) Ready(kind);
+    Use("mouse");
+    Do({"notify", "itemselect", "mouse:light_combo_modeSelect", "2"});  // breathing
+    Do({"notify", "click", "mouse:deng_same_mode"});
+    ASSERT_TRUE(Synced("mouse"));
+    ASSERT_TRUE(Synced("keyboard"));
+
+    // Game_Kill with mode 6: the selected mouse alone leaves and shows the game's mode.
+    Main().SendMessage(RegisteredMessages::GameMessage(2), 1, 6);
+    EXPECT_EQ(Light("mouse").selectItem, 6);
+    EXPECT_EQ(Light("mouse").oldLedmode, 2);
+    EXPECT_FALSE(Synced("mouse"));
+    EXPECT_TRUE(Synced("keyboard"));
+    EXPECT_EQ(Get("mouse:light_combo_modeSelect", "cursel"), "6");
+    // A second message before the timer keeps the user's mode to return to.
+    Advance(2000ms);
+    Main().SendMessage(RegisteredMessages::GameMessage(0), 0, 7);
+    EXPECT_EQ(Light("mouse").selectItem, 7);
+    Advance(5100ms);
+    EXPECT_EQ(Light("mouse").selectItem, 2);
+    EXPECT_EQ(Get("mouse:light_combo_modeSelect", "cursel"), "2");
+    EXPECT_EQ(Page("mouse")->ProfileData()->GetLightInfo().selectItem, 2);
+}
+
 TEST_F(LightActionsTest, AudioColoursFollowTheirTypeAndStyle) {
     StartWith({"keyboard"});
     Ready("keyboard");
