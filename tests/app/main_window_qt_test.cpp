@@ -518,6 +518,10 @@ TEST_F(MainWindowQtTest, TheLightingPanelIsUsedWithTheMouseOnEveryKindOfPage) {
     click(keyboard, "key_30");
     ASSERT_TRUE(PumpUntil([&] { return keyboard->GetLedColour(30).blue == 255; }));
     EXPECT_EQ(keyboard->GetLedColour(31).blue, 0);
+    // The picture shows the painted key (the button keeps red | blue << 8 | green << 16).
+    ASSERT_NE(keyboard->LightButton(30), nullptr);
+    EXPECT_TRUE(PumpUntil([&] { return (keyboard->LightButton(30)->GetKeyColor() & 0xFFFFFFu) == 0x00FF00u; }))
+        << std::hex << keyboard->LightButton(30)->GetKeyColor();
     ASSERT_TRUE(renderer_->Grab(Main()).save("screenshots/lighting_panel_keyboard.png"));
 
     // The mouse: flash, brightness dragged to the lowest level, then every device follows it.
