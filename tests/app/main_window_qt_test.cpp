@@ -559,6 +559,13 @@ TEST_F(MainWindowQtTest, TheLightingPanelIsUsedWithTheMouseOnEveryKindOfPage) {
     const QImage shot = renderer_->Grab(Main());
     const QPoint centre = swatch->mapTo(swatch->window(), swatch->rect().center()) * shot.devicePixelRatio();
     EXPECT_EQ(shot.pixelColor(centre).rgb() & 0xFFFFFFu, 0xFF8000u);
+    // A colour picked in the palette takes the headset out; the keyboard keeps following.
+    QWidget* palette = widget(headset, "deng_Color_Pallet");
+    ASSERT_NE(palette, nullptr);
+    QTest::mouseClick(palette, Qt::LeftButton, {}, QPoint(palette->width() / 4, palette->height() - 4));
+    ASSERT_TRUE(PumpUntil([&] { return !headset->CommandTransport().Synced(); }));
+    EXPECT_TRUE(keyboard->CommandTransport().Synced());
+    EXPECT_EQ(headset->FindSubControl("deng_edit_R")->GetText(), std::to_string(headset->GetLightSettings().red));
 }
 
 // The macro panel drawn by Qt and used with the mouse and the keyboard: a macro made, a
