@@ -67,7 +67,7 @@ private:
     bool settings_changed_ = true;
     std::uint64_t steps_ = 0;
     WakeSignal wake_;
-    WorkerThread thread_{"sync-light"};
+    WorkerThread thread_{"sync"};
 };
 
 }  // namespace lumora
