@@ -106,11 +106,13 @@ void LightActions::AddRoutes(NotifyRouter& router) {
     add("click", "custom_off_color_btn", [](Page& p, Panel&, TNotifyUI&, int) {
         if (auto* keyboard = dynamic_cast<COrvaneKeyboardDevice*>(&p)) keyboard->FillCustomColours(false);
     });
-    router.Add("click", 2, Row{Match::Prefix, "key_", nullptr, [](TNotifyUI& msg, int n) {
-                                   auto* keyboard = dynamic_cast<COrvaneKeyboardDevice*>(PageOf(msg.pSender));
-                                   if (keyboard && keyboard->GetFunctionPage() == kLightingFunctionPage)
-                                       keyboard->PaintCustomKey(n);
-                               }, false});
+    // A drag over the picture paints every key it crosses ("keypaint", from the window).
+    auto paint_key = [](TNotifyUI& msg, int n) {
+        auto* keyboard = dynamic_cast<COrvaneKeyboardDevice*>(PageOf(msg.pSender));
+        if (keyboard && keyboard->GetFunctionPage() == kLightingFunctionPage) keyboard->PaintCustomKey(n);
+    };
+    router.Add("click", 2, Row{Match::Prefix, "key_", nullptr, paint_key, false});
+    router.Add("keypaint", 0, Row{Match::Prefix, "key_", nullptr, paint_key, true});
     // The swatches open the colour palette window; a confirmed colour counts as chosen in the palette.
     add("click", "deng_colordp_btn", [this](Page& p, Panel& l, TNotifyUI&, int) {
         if (const auto colour = AskColour(l.PaletteColour())) ColourChosen(p, l, *colour, true, true);

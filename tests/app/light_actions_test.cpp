@@ -290,6 +290,9 @@ TEST_F(LightActionsTest, CustomColourGroupsArePaintedFilledStoredAndUploaded) {
     EXPECT_EQ(on_device(2), (std::vector<int>{0, 0, 255}));  // a painted key goes unscaled
     EXPECT_EQ(in_file(2), (std::vector<int>{0, 0, 255}));
     EXPECT_EQ(Page("keyboard")->GetLedColour(key).blue, 255);  // the preview shows it
+    // A drag over the picture paints each key it crosses.
+    Do({"notify", "keypaint", "keyboard:key_" + std::to_string(key + 1)});
+    EXPECT_EQ(Page("keyboard")->GetLedColour(key + 1).blue, 255);
 
     // On the key assignment page a click paints nothing.
     Do({"notify", "click", "keyboard:color_option_0"});  // red

@@ -522,6 +522,25 @@ TEST_F(MainWindowQtTest, TheLightingPanelIsUsedWithTheMouseOnEveryKindOfPage) {
     ASSERT_NE(keyboard->LightButton(30), nullptr);
     EXPECT_TRUE(PumpUntil([&] { return (keyboard->LightButton(30)->GetKeyColor() & 0xFFFFFFu) == 0x00FF00u; }))
         << std::hex << keyboard->LightButton(30)->GetKeyColor();
+    // A drag in green over three keys paints all three; the key clicked before stays blue.
+    click(keyboard, "color_option_3");
+    ASSERT_TRUE(PumpUntil([&] { return keyboard->GetLightSettings().green == 255; }));
+    QWidget* first = widget(keyboard, "key_31");
+    ASSERT_TRUE(first);
+    QTest::mousePress(first, Qt::LeftButton, {}, first->rect().center());
+    for (const char* name : {"key_32", "key_33"}) {
+        QWidget* over = widget(keyboard, name);
+        ASSERT_TRUE(over);
+        QTest::mouseMove(first, first->mapFromGlobal(over->mapToGlobal(over->rect().center())));
+    }
+    QWidget* last = widget(keyboard, "key_33");
+    QTest::mouseRelease(first, Qt::LeftButton, {}, first->mapFromGlobal(last->mapToGlobal(last->rect().center())));
+    ASSERT_TRUE(PumpUntil([&] {
+        return keyboard->GetLedColour(31).green == 255 && keyboard->GetLedColour(32).green == 255 &&
+               keyboard->GetLedColour(33).green == 255;
+    }));
+    EXPECT_EQ(keyboard->GetLedColour(30).blue, 255);
+    EXPECT_EQ(keyboard->GetLedColour(34).green, 0);
     ASSERT_TRUE(renderer_->Grab(Main()).save("screenshots/lighting_panel_keyboard.png"));
 
     // The mouse: flash, brightness dragged to the lowest level, then every device follows it.

@@ -1,6 +1,7 @@
 #include "ui/qt/qt_key_button_widget.h"
 
 #include <QLinearGradient>
+#include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -22,6 +23,27 @@ QColor QtKeyButtonWidget::LitColour(std::uint32_t key_colour, int brightness) {
     const int blue = static_cast<int>((key_colour >> 8) & 0xFF);
     const int green = static_cast<int>((key_colour >> 16) & 0xFF);
     return QColor(red * brightness / 255, green * brightness / 255, blue * brightness / 255);
+}
+
+void QtKeyButtonWidget::mousePressEvent(QMouseEvent* event) {
+    dragged_.clear();
+    QtControlWidget::mousePressEvent(event);
+}
+
+void QtKeyButtonWidget::mouseMoveEvent(QMouseEvent* event) {
+    QtControlWidget::mouseMoveEvent(event);
+    if (!IsPressed() || !(event->buttons() & Qt::LeftButton)) return;
+    QWidget* top = window();
+    auto* under = dynamic_cast<QtKeyButtonWidget*>(top->childAt(mapTo(top, event->position().toPoint())));
+    if (!under || std::find(dragged_.begin(), dragged_.end(), under) != dragged_.end()) return;
+    // The drag leaves the pressed key for the first time: it is painted too.
+    if (dragged_.empty() && under != this) {
+        dragged_.push_back(this);
+        Act("keypaint");
+    }
+    if (under == this) return;
+    dragged_.push_back(under);
+    under->Act("keypaint");
 }
 
 bool QtKeyButtonWidget::Sync() {

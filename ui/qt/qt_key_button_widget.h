@@ -5,6 +5,10 @@
 // a key cap of its own otherwise; a key marked "lit" (chosen by the user) gets an
 // accent ring.
 //
+// A drag from a key over other keys, with the left button held, sends "keypaint" to
+// each key it crosses (the pressed one included); the release still clicks where it
+// ends, as a click does.
+//
 // A lighting effect recolours every key each frame, so the shapes are drawn once
 // per size into images and a frame only tints and copies them.
 
@@ -14,6 +18,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <vector>
 
 #include "ui/qt/qt_control_widget.h"
 
@@ -30,6 +35,8 @@ public:
 
 protected:
     void PaintContent(QPainter& painter) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
     bool Glowing() const { return shown_.red() + shown_.green() + shown_.blue() > 0; }
@@ -38,6 +45,8 @@ private:
 
     QColor shown_;
     bool lit_ = false;
+    // The keys this press has painted by dragging, in order.
+    std::vector<const QtKeyButtonWidget*> dragged_;
 
     // Drawn once per size, text and font.
     QString shapes_key_;
