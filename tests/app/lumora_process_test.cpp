@@ -958,8 +958,10 @@ TEST_F(ProcessTest, AScriptSynchronisesFourDevicesAndTheyFlashInStep) {
     for (const auto& [path, times] : changes)
         if (path.find("pid_221c&mi_01&col04") != std::string::npos) mouse_path = path;
     const std::vector<long long> spreads = testing::FrameTrace::Spreads(changes, mouse_path, 700);
-    EXPECT_GE(spreads.size(), 3u);
-    for (const long long spread : spreads) EXPECT_LE(spread, 60);
+    std::string shown;
+    for (const long long spread : spreads) shown += " " + std::to_string(spread);
+    EXPECT_GE(spreads.size(), 3u) << shown;
+    for (const long long spread : spreads) EXPECT_LE(spread, 60) << "spreads (ms):" << shown;
 }
 
 TEST_F(ProcessTest, GarbageOnTheBusCannotCrashOrHangIt) {
