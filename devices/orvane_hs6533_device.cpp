@@ -222,6 +222,7 @@ void COrvaneHS6533Device::ShowMessages(const std::vector<std::string>& messages)
 
 void COrvaneHS6533Device::RefreshPage() {
     LoadLightFiles();
+    ShowLightingPanel();
     ShowAudio();
 }
 

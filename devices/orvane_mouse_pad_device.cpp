@@ -125,7 +125,10 @@ void COrvaneMousePadDevice::OnDeviceEvent(uint16_t /*device_kind*/, uint16_t usa
 
 // --- the profile
 
-void COrvaneMousePadDevice::RefreshPage() { LoadLightFiles(); }
+void COrvaneMousePadDevice::RefreshPage() {
+    LoadLightFiles();
+    ShowLightingPanel();
+}
 
 void COrvaneMousePadDevice::ReloadProfile() {
     profile_.LoadEntry(DefaultProfilePath());

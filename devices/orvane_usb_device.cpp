@@ -150,8 +150,6 @@ void COrvaneUSBDevice::ConnectDevice() {
     if (command_.ReadDeviceInfo(info) != DeviceTransport::kSuccess)
         LOG_WARNING(kTag, "%s: the device information could not be read", kind_name_.c_str());
     command_.EndConfig();
-    // The lighting panel offers the device's modes and shows its settings.
-    RefreshPage();
 }
 
 uint16_t COrvaneUSBDevice::FirmwareVersion() const {

@@ -21,6 +21,7 @@
 #include "profiles/basic_profiledata.h"
 #include "profiles/json_file.h"
 #include "sim/firmware_memory.h"
+#include "sim/firmware_model.h"
 #include "sim/keyboard_model.h"
 #include "sim/sim_rig.h"
 
@@ -342,6 +343,39 @@ TEST_F(LightActionsTest, AGameSwitchesTheSelectedDeviceOutOfSyncAndBackToTheUser
     EXPECT_EQ(Light("mouse").selectItem, 2);
     EXPECT_EQ(Get("mouse:light_combo_modeSelect", "cursel"), "2");
     EXPECT_EQ(Page("mouse")->ProfileData()->GetLightInfo().selectItem, 2);
+}
+
+TEST_F(LightActionsTest, PadAndHeadsetPanelsShowTheirModesAndWriteTheirDevices) {
+    StartWith({"mousepad", "headset"});
+    struct Case {
+        const char* page;
+        std::shared_ptr<FirmwareModel> model;
+    };
+    for (const Case& c : {Case{"MousePad", app_->Rig()->MousePad()}, Case{"HD", app_->Rig()->Headset()}}) {
+        SCOPED_TRACE(c.page);
+        const std::string page = c.page;
+        // Connected pages fill their panels themselves: the nine built-in modes and more.
+        ASSERT_NE(Panel(c.page), nullptr);
+        EXPECT_EQ(Panel(c.page)->PanelKind(), page == "HD" ? 7 : 3);
+        EXPECT_GE(std::stoi(Get(page + ":light_combo_modeSelect", "count")), 9);
+        Use(c.page);
+        Do({"notify", "itemselect", page + ":light_combo_modeSelect", "3"});  // static: no speed
+        EXPECT_EQ(Get(page + ":deng_speed_layout", "enabled"), "false");
+        EXPECT_EQ(Get(page + ":deng_7color_check", "enabled"), "false");
+        Do({"notify", "valuechanged", page + ":deng_light_slider", "1"});
+        Do({"notify", "click", page + ":color_option_3"});  // green
+        EXPECT_EQ(Light(c.page).selectItem, 3);
+        auto bytes = [&](size_t at, size_t n) {
+            return c.model->WithMemory([&](FirmwareMemory& m) {
+                return std::vector<int>(m.settings.begin() + static_cast<std::ptrdiff_t>(at),
+                                        m.settings.begin() + static_cast<std::ptrdiff_t>(at + n));
+            });
+        };
+        // Brightness in byte 2, the colour in bytes 6 to 8 of the written settings.
+        EXPECT_EQ(bytes(2, 1), (std::vector<int>{1}));
+        EXPECT_EQ(bytes(6, 3), (std::vector<int>{0, 255, 0}));
+        EXPECT_EQ(Page(c.page)->ProfileData()->GetLightInfo().green, 255);
+    }
 }
 
 TEST_F(LightActionsTest, AudioColoursFollowTheirTypeAndStyle) {

@@ -150,7 +150,7 @@ TEST_F(AppTest, SkinElementsOfTheTableAreCreatedWhateverTheirCase) {
         {"DeviceProfileUI", "VerticalLayout"},      {"orvanekeyboarddevice", "OrvaneKeyboardDevice"},
         {"ORVANEHS6533DEVICE", "OrvaneHS6533Device"}, {"NoSuchElement", nullptr},
         {"CircleProgressUI", nullptr},              {"", nullptr},
-        {"MagicSetControlUI", nullptr},  // its file is not there
+        {"LightSetControlUI", "LightControl"},       {"lightsetcontrolui", "LightControl"},
     };
     for (const Case& c : cases) {
         std::unique_ptr<CControlUI> control = main.CreateControl(c.element);

@@ -918,7 +918,11 @@ TEST_F(ProcessTest, AScriptSynchronisesFourDevicesAndTheyFlashInStep) {
     ASSERT_EQ(get("mouse:deng_same_mode", "visible"), "true\n");
     const auto synced_at = std::chrono::steady_clock::now();
     ctl({"notify", "click", "mouse:deng_same_mode"});
-    EXPECT_EQ(get("keyboard:light_combo_modeSelect", "cursel"), "23\n");  // the keyboard's flash
+    // The panels show the effect in each device's own terms: flash is 23 on the keyboard.
+    EXPECT_EQ(get("keyboard:light_combo_modeSelect", "cursel"), "23\n");
+    EXPECT_EQ(get("MousePad:light_combo_modeSelect", "cursel"), "4\n");
+    EXPECT_EQ(get("HD:light_combo_modeSelect", "cursel"), "4\n");
+    EXPECT_EQ(get("HD:deng_edit_G", "text"), "216\n");
     // Four flashes of 1400 ms after the first common frame.
     std::this_thread::sleep_for(6500ms);
     const std::string keyboard_dump = ctl({"sim", "dump", "keyboard"}).out;
@@ -940,8 +944,8 @@ TEST_F(ProcessTest, AScriptSynchronisesFourDevicesAndTheyFlashInStep) {
         return CJsonFile::ReadJson(data / kind / (id + ".Json"))["Device"][0]["LightInfo"];
     };
     EXPECT_EQ(current("keyboard")["SelectItem"], 23);
-    EXPECT_EQ(current("mouse")["SelectItem"], 4);
-    for (const std::string kind : {"keyboard", "mouse"}) {
+    for (const std::string kind : {"mouse", "MousePad", "HD"}) EXPECT_EQ(current(kind)["SelectItem"], 4) << kind;
+    for (const std::string kind : {"keyboard", "mouse", "MousePad", "HD"}) {
         EXPECT_EQ(current(kind)["Red"], 255) << kind;
         EXPECT_EQ(current(kind)["Green"], 0xD8) << kind;
         EXPECT_EQ(current(kind)["Speed"], 4) << kind;

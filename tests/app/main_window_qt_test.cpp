@@ -42,7 +42,6 @@
 #include "ui/qt/qt_edit_widget.h"
 #include "ui/qt/qt_renderer.h"
 #include "ui/qt/qt_slider_widget.h"
-#include <QSlider>
 #include "ui/qt/qt_window.h"
 #include "update/set_wnd.h"
 #include "update/update_info_list_item_ui.h"
