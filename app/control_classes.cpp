@@ -16,9 +16,6 @@ namespace lumora {
 
 const std::vector<ControlClasses::Row>& ControlClasses::Table() {
     // The order of registration; the creators come from the layers that own the classes.
-    // Rows of classes that come with later layers are inserted at their place: the
-    // other settings panels around "CDeviceProfileUI" ("CMagicControlUI" and
-    // "CVoice6533ControlUI" after "CShootControlUI").
     static constexpr std::string_view kOrder[] = {
         "CCircleProgressUI",     "CChartViewUI",        "CWndUI",
         "CSelectPanelUI",        "CDeviceKeyButtonUI",  "CHandImgButtonUI",
