@@ -211,27 +211,13 @@ void COrvaneKeyboardDevice::ReadDeviceSettings() {
 
 // --- profile
 
-int COrvaneKeyboardDevice::LoadProfile() {
-    LoadProfileFiles();
-    const std::filesystem::path path = CurrentProfilePath();
-    // Without a current profile the page shows the factory settings and saves nothing.
-    profile_.LoadEntry(path.empty() ? DefaultProfilePath() : path);
-    key_list_ = profile_.GetKeyList();
-    COrvaneUSBDevice::SetLightSettings(profile_.GetLightInfo());
-    ApplyProfileLighting();
-    system_ = profile_.GetSystemStages();
-    return 1;
-}
+int COrvaneKeyboardDevice::LoadProfile() { return LoadKeyedProfile(); }
 
-void COrvaneKeyboardDevice::ReloadProfile() {
-    const std::filesystem::path path = CurrentProfilePath();
-    profile_.LoadEntry(path.empty() ? DefaultProfilePath() : path);
+void COrvaneKeyboardDevice::ReloadProfile() { ReloadKeyedProfile(); }
+
+void COrvaneKeyboardDevice::TakeProfileRecords() {
     key_list_ = profile_.GetKeyList();
-    COrvaneUSBDevice::SetLightSettings(profile_.GetLightInfo());
-    ApplyProfileLighting();
     system_ = profile_.GetSystemStages();
-    SaveProfile();
-    RefreshPage();
 }
 
 void COrvaneKeyboardDevice::RefreshPage() {
@@ -245,23 +231,6 @@ void COrvaneKeyboardDevice::RefreshPage() {
 }
 
 MacroList COrvaneKeyboardDevice::ReadMacroList() const { return MacroList::Load(UserDataFolder()); }
-
-void COrvaneKeyboardDevice::ValidateMacroAssignments() {
-    const MacroList list = ReadMacroList();
-    // A list we cannot read says nothing about which macros exist: the keys stay.
-    if (!list.Known()) return;
-    bool changed = false;
-    for (KeyListEntry& key : key_list_) {
-        if (KeyMapCodec::IsMacroCode(key.assignment.code) && key.assignment.param1 >= list.Size()) {
-            key.assignment = key.defaultAssignment;
-            changed = true;
-        }
-    }
-    if (!changed) return;
-    profile_.SetKeyAssignments(key_list_);
-    SaveProfile();
-    RefreshPage();
-}
 
 // --- key map and macros
 

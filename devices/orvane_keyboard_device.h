@@ -60,8 +60,8 @@ public:
     bool QueryLinkAlive() override;
     int LoadProfile() override;
     void RefreshPage() override;
-    void ValidateMacroAssignments() override;
     void ReloadProfile() override;
+    void TakeProfileRecords() override;
     std::vector<int> CollectUsedMacros() override;
     // 1 when written, else the first failing command result; 0 (nothing sent) while the
     // device is closed or no layout was read, and when the keyboard now reports another

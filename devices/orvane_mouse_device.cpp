@@ -200,29 +200,14 @@ int COrvaneMouseDevice::ReadDeviceSettings() {
 
 // --- profile
 
-int COrvaneMouseDevice::LoadProfile() {
-    LoadProfileFiles();
-    const std::filesystem::path path = CurrentProfilePath();
-    // Without a current profile the page shows the factory settings and saves nothing.
-    profile_.LoadEntry(path.empty() ? DefaultProfilePath() : path);
-    key_list_ = profile_.GetKeyList();
-    COrvaneUSBDevice::SetLightSettings(profile_.GetLightInfo());
-    ApplyProfileLighting();
-    stages_ = profile_.GetDpiStages();
-    system_ = profile_.GetSystemStages();
-    return 1;
-}
+int COrvaneMouseDevice::LoadProfile() { return LoadKeyedProfile(); }
 
-void COrvaneMouseDevice::ReloadProfile() {
-    const std::filesystem::path path = CurrentProfilePath();
-    profile_.LoadEntry(path.empty() ? DefaultProfilePath() : path);
+void COrvaneMouseDevice::ReloadProfile() { ReloadKeyedProfile(); }
+
+void COrvaneMouseDevice::TakeProfileRecords() {
     key_list_ = profile_.GetKeyList();
-    COrvaneUSBDevice::SetLightSettings(profile_.GetLightInfo());
-    ApplyProfileLighting();
     stages_ = profile_.GetDpiStages();
     system_ = profile_.GetSystemStages();
-    SaveProfile();
-    RefreshPage();
 }
 
 void COrvaneMouseDevice::RefreshPage() {
@@ -235,22 +220,6 @@ void COrvaneMouseDevice::RefreshPage() {
 }
 
 MacroList COrvaneMouseDevice::ReadMacroList() const { return MacroList::Load(UserDataFolder()); }
-
-void COrvaneMouseDevice::ValidateMacroAssignments() {
-    const MacroList list = ReadMacroList();
-    if (!list.Known()) return;
-    bool changed = false;
-    for (KeyListEntry& key : key_list_) {
-        if (KeyMapCodec::IsMacroCode(key.assignment.code) && key.assignment.param1 >= list.Size()) {
-            key.assignment = key.defaultAssignment;
-            changed = true;
-        }
-    }
-    if (!changed) return;
-    profile_.SetKeyAssignments(key_list_);
-    SaveProfile();
-    RefreshPage();
-}
 
 // --- key map, macros, recoil
 

@@ -53,8 +53,8 @@ public:
     bool QueryLinkAlive() override;
     int LoadProfile() override;
     void RefreshPage() override;
-    void ValidateMacroAssignments() override;
     void ReloadProfile() override;
+    void TakeProfileRecords() override;
     std::vector<int> CollectUsedMacros() override;
     // As the keyboard's; 0 also when a link check fails.
     int WriteKeyAssignments(int page, const std::vector<KeyListEntry>& keys) override;

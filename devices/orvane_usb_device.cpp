@@ -5,6 +5,7 @@
 
 #include "devices/base_effects.h"
 #include "devices/device_owner.h"
+#include "devices/key_map_codec.h"
 #include "lighting/lighting_panel.h"
 #include "devices/mp_device_power_ui.h"
 #include "hid/hid_path.h"
@@ -188,7 +189,24 @@ void COrvaneUSBDevice::ShowLightingPanel() {
     if (ILightingPanel* panel = LightingPanel()) panel->ShowLightSettings(GetLightSettings());
 }
 
-void COrvaneUSBDevice::ValidateMacroAssignments() {}
+void COrvaneUSBDevice::ValidateMacroAssignments() {
+    std::vector<KeyListEntry> keys = CurrentKeyList();
+    if (keys.empty()) return;
+    const MacroList list = MacroList::Load(UserDataFolder());
+    // A list we cannot read says nothing about which macros exist: the keys stay.
+    if (!list.Known()) return;
+    bool changed = false;
+    for (KeyListEntry& key : keys) {
+        if (KeyMapCodec::IsMacroCode(key.assignment.code) && key.assignment.param1 >= list.Size()) {
+            key.assignment = key.defaultAssignment;
+            changed = true;
+        }
+    }
+    if (!changed) return;
+    StoreKeyList(keys);
+    SaveProfile();
+    RefreshPage();
+}
 
 void COrvaneUSBDevice::ReloadProfile() {}
 
@@ -382,6 +400,30 @@ void COrvaneUSBDevice::LoadLightLists(std::string_view macro_list_file) {
         profile_data_->LoadLightConfig(config);
     }
 }
+
+int COrvaneUSBDevice::LoadKeyedProfile() {
+    if (!profile_data_) return 0;
+    LoadProfileFiles();
+    ReadKeyedProfile();
+    return 1;
+}
+
+void COrvaneUSBDevice::ReloadKeyedProfile() {
+    if (!profile_data_) return;
+    ReadKeyedProfile();
+    SaveProfile();
+    RefreshPage();
+}
+
+void COrvaneUSBDevice::ReadKeyedProfile() {
+    const std::filesystem::path path = CurrentProfilePath();
+    profile_data_->LoadEntry(path.empty() ? DefaultProfilePath() : path);
+    TakeProfileRecords();
+    COrvaneUSBDevice::SetLightSettings(profile_data_->GetLightInfo());
+    ApplyProfileLighting();
+}
+
+void COrvaneUSBDevice::TakeProfileRecords() {}
 
 int COrvaneUSBDevice::ApplyLightingFromProfile() {
     if (!profile_data_) return 0;

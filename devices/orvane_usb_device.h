@@ -371,6 +371,16 @@ protected:
     // `ApplyProfileLighting` of the device classes: the profile's light settings, per-light
     // records and effect list (the light file of the mode) go to the engine.
     int ApplyLightingFromProfile();
+    // `LoadProfile` and `ReloadProfile` of the pages with a key list (keyboard, mouse): the
+    // current profile, or the factory profile when the page has none (shown, never saved),
+    // is read into the profile data; the page takes its records from it
+    // (TakeProfileRecords) and its lighting is applied. A reload then saves the profile
+    // and refreshes the page.
+    int LoadKeyedProfile();
+    void ReloadKeyedProfile();
+    // The hook of LoadKeyedProfile: the page copies what it keeps of the freshly loaded
+    // profile (key list, DPI stages, system words).
+    virtual void TakeProfileRecords();
     // The loop's clock when a loop is set (tests step it), else the monotonic clock.
     static Clock::TimePoint Now();
 
@@ -389,6 +399,8 @@ protected:
     bool IsKeyboardOrMouse() const;
 
 private:
+    // The current (or factory) profile into the profile data and the page; LoadKeyedProfile's body.
+    void ReadKeyedProfile();
     void ShowPowerLayoutWhenReady();
     // The event records, in the order of the event threads.
     static constexpr size_t kEventRecords = 2;
