@@ -19,6 +19,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -49,6 +50,14 @@ std::string ReadFile(const std::filesystem::path& path) {
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// The tab of a device as `lumora-ctl tree` lists it, with its state.
+std::string TabLine(const std::string& tree, const std::string& label) {
+    const std::string key = "DeviceOption \"device_select\" text=\"" + label + "\"";
+    const size_t at = tree.find(key);
+    if (at == std::string::npos) return {};
+    return tree.substr(at, tree.find('\n', at) - at);
 }
 
 class ProcessTest : public ::testing::Test {
@@ -135,6 +144,63 @@ protected:
         return run;
     }
     ToolRun Ctl(const std::vector<std::string>& args) { return Run(Bin("lumora-ctl"), args); }
+    // A lumora-ctl call that must succeed; its output.
+    std::string CtlOk(const std::vector<std::string>& args) {
+        const ToolRun run = Ctl(args);
+        EXPECT_EQ(run.exitCode, 0) << Joined(args) << ": " << run.err;
+        return run.out;
+    }
+    std::string Get(const std::string& control, const std::string& property) {
+        return Ctl({"get", control, property}).out;
+    }
+    static std::string Joined(const std::vector<std::string>& args) {
+        std::string joined;
+        for (const auto& a : args) joined += a + " ";
+        return joined;
+    }
+    // Polls until done() holds; false when it did not within kWait.
+    static bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds interval = 20ms) {
+        const auto deadline = std::chrono::steady_clock::now() + kWait;
+        while (!done() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(interval);
+        return done();
+    }
+    // A tab is shown once its device is found; hidden ones say so.
+    bool TabShown(const std::string& label) {
+        const std::string line = TabLine(Ctl({"tree"}).out, label);
+        return !line.empty() && line.find("hidden") == std::string::npos;
+    }
+    // Steps through the pages with the previous-device arrow until the control is shown.
+    bool ShowPageOf(const std::string& control) {
+        return WaitUntil([&] {
+            if (Get(control, "shown") == "true\n") return true;
+            Ctl({"notify", "click", "main:device_select_prev"});
+            return false;
+        });
+    }
+    // SIGTERM, and the instance ends cleanly.
+    void Stop(pid_t pid, const std::string& label) {
+        ASSERT_EQ(kill(pid, SIGTERM), 0);
+        EXPECT_EQ(WaitExit(pid), 0) << ReadFile(temp_ / (label + ".err"));
+    }
+    // The device part of a kind's current profile, as written to the data folder.
+    Json::Value CurrentProfile(const std::string& kind) const {
+        const std::filesystem::path folder = temp_ / "data" / "Halvek Trine Keyboard" / kind;
+        const Json::Value list = CJsonFile::ReadJson(folder / "ProfileList.ini");
+        const std::string id = list["profilelist"][list["profileselect"].asUInt()]["profileUUID"].asString();
+        return CJsonFile::ReadJson(folder / (id + ".Json"))["Device"][0];
+    }
+    // The reports written to a collection whose path holds `collection`, by their command byte.
+    static std::map<std::string, int> TraceWrites(const std::filesystem::path& trace, const std::string& collection) {
+        std::map<std::string, int> writes;
+        std::istringstream lines(ReadFile(trace));
+        for (std::string line; std::getline(lines, line);) {
+            std::istringstream fields(line);
+            std::string time, path, direction, b0, b1, b2, b3;
+            fields >> time >> path >> direction >> b0 >> b1 >> b2 >> b3;
+            if (direction == "W" && path.find(collection) != std::string::npos) ++writes[b3];
+        }
+        return writes;
+    }
 
     // Starts `lumora --headless` (or the program given) and waits until it answers on the
     // bus with its window shown.
@@ -180,8 +246,7 @@ TEST_F(ProcessTest, SecondStartHandsOverToTheRunningInstance) {
     const ToolRun close = Ctl({"notify", "click", "main:closebtn"});
     EXPECT_EQ(close.exitCode, 0) << close.err;
     EXPECT_EQ(Ctl({"get", "main:closebtn", "visible"}).out, "true\n");
-    ASSERT_EQ(kill(first, SIGTERM), 0);
-    EXPECT_EQ(WaitExit(first), 0) << ReadFile(temp_ / "first.err");
+    Stop(first, "first");
     EXPECT_FALSE(std::filesystem::exists(Socket()));
 }
 
@@ -240,8 +305,7 @@ TEST_F(ProcessTest, SettingsWindowAsksTheUpdateServiceAndIsAnsweredLikeAnyModalW
         EXPECT_EQ(Ctl({"modal", "closebtn"}).exitCode, 0);
         EXPECT_EQ(Ctl({"tree"}).out.find("SetWnd"), std::string::npos);
         EXPECT_TRUE(std::filesystem::exists(temp_ / "data" / "Halvek Trine Keyboard" / "updatetime.config"));
-        ASSERT_EQ(kill(instance, SIGTERM), 0);
-        EXPECT_EQ(WaitExit(instance), 0) << ReadFile(temp_ / (label + ".err"));
+        Stop(instance, label);
     }
 }
 
@@ -255,8 +319,7 @@ TEST_F(ProcessTest, KilledInstanceDoesNotBlockTheNextStart) {
     const ToolRun tree = Ctl({"tree"});
     EXPECT_EQ(tree.exitCode, 0) << tree.err;
     // SIGTERM closes the window and shuts down in order.
-    ASSERT_EQ(kill(next, SIGTERM), 0);
-    EXPECT_EQ(WaitExit(next), 0) << ReadFile(temp_ / "next.err");
+    Stop(next, "next");
     EXPECT_FALSE(std::filesystem::exists(Socket()));
 }
 
@@ -281,8 +344,7 @@ TEST_F(ProcessTest, CtlRoundTrips) {
         {{}, 2, "", "usage"},
     };
     for (const Case& c : cases) {
-        std::string joined;
-        for (const auto& a : c.args) joined += a + " ";
+        const std::string joined = Joined(c.args);
         const ToolRun run = Ctl(c.args);
         EXPECT_EQ(run.exitCode, c.exitCode) << joined << run.err;
         if (c.exitCode == 0)
@@ -295,8 +357,7 @@ TEST_F(ProcessTest, CtlRoundTrips) {
     EXPECT_NE(tree.out.find("window 1 MainWnd \"Halvek Trine 1.02\" visible\n"), std::string::npos) << tree.out;
     EXPECT_NE(tree.out.find("LabelUI \"title_label\" text=\"Two words\""), std::string::npos) << tree.out;
 
-    ASSERT_EQ(kill(instance, SIGTERM), 0);
-    EXPECT_EQ(WaitExit(instance), 0) << ReadFile(temp_ / "instance.err");
+    Stop(instance, "instance");
     const ToolRun none = Ctl({"tree"});
     EXPECT_EQ(none.exitCode, 1);
     EXPECT_NE(none.err.find("not running"), std::string::npos) << none.err;
@@ -321,8 +382,7 @@ TEST_F(ProcessTest, TrayAndMessagesFromScripts) {
         {{"modal", "close"}, 0, "", ""},
     };
     for (const auto& c : cases) {
-        std::string joined;
-        for (const auto& a : c.args) joined += a + " ";
+        const std::string joined = Joined(c.args);
         const ToolRun run = Ctl(c.args);
         EXPECT_EQ(run.exitCode, c.exitCode) << joined << run.err;
         EXPECT_EQ(run.out, c.out) << joined;
@@ -345,32 +405,12 @@ TEST_F(ProcessTest, TrayAndMessagesFromScripts) {
     EXPECT_EQ(WaitExit(instance), 0) << ReadFile(temp_ / "instance.err");
 }
 
-// The tab of a device as `lumora-ctl tree` lists it, with its state.
-std::string TabLine(const std::string& tree, const std::string& label) {
-    const std::string key = "DeviceOption \"device_select\" text=\"" + label + "\"";
-    const size_t at = tree.find(key);
-    if (at == std::string::npos) return {};
-    return tree.substr(at, tree.find('\n', at) - at);
-}
-
 TEST_F(ProcessTest, DemoDevicesComeAndGoWithLumoraCtlSim) {
     const pid_t demo = StartInstance("demo", Bin("lumora"), {"--headless", "--demo=mouse,mousepad"});
-    // A tab is shown once its device is found; hidden ones say so.
-    auto tabShown = [&](const std::string& label) {
-        const std::string line = TabLine(Ctl({"tree"}).out, label);
-        return !line.empty() && line.find("hidden") == std::string::npos;
-    };
-    auto waitTab = [&](const std::string& label, bool shown) {
-        const auto deadline = std::chrono::steady_clock::now() + kWait;
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (tabShown(label) == shown) return true;
-            std::this_thread::sleep_for(20ms);
-        }
-        return false;
-    };
+    auto waitTab = [&](const std::string& label, bool shown) { return WaitUntil([&] { return TabShown(label) == shown; }); };
     EXPECT_TRUE(waitTab("Mouse", true));
     EXPECT_TRUE(waitTab("Mouse pad", true));
-    EXPECT_FALSE(tabShown("Keyboard"));
+    EXPECT_FALSE(TabShown("Keyboard"));
     EXPECT_EQ(Ctl({"get", "MousePad:mousepad_device_key_light", "visible"}).exitCode, 0);
 
     const ToolRun unplug = Ctl({"sim", "unplug", "mousepad"});
@@ -391,51 +431,36 @@ TEST_F(ProcessTest, DemoDevicesComeAndGoWithLumoraCtlSim) {
     EXPECT_NE(Ctl({"sim", "dump", "mouse"}).out.find("status:\n  0000: 1e 02"), std::string::npos);
     EXPECT_EQ(Ctl({"sim", "set", "mouse", "status", "5", "0102"}).exitCode, 3);  // past the block
 
-    ASSERT_EQ(kill(demo, SIGTERM), 0);
-    EXPECT_EQ(WaitExit(demo), 0) << ReadFile(temp_ / "demo.err");
+    Stop(demo, "demo");
 }
 
 TEST_F(ProcessTest, ProfilesAreMadeRenamedExportedImportedAndAppliedByAScript) {
     const pid_t demo = StartInstance("demo", Bin("lumora"), {"--headless", "--demo"});
-    const auto deadline = std::chrono::steady_clock::now() + kWait;
-    while (TabLine(Ctl({"tree"}).out, "Keyboard").find("hidden") != std::string::npos &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(20ms);
+    WaitUntil([&] { return TabShown("Keyboard"); });
     // Connected: the keyboard's own settings went into the current profile and the page
     // shows them (the profile's polling rate option among them).
-    while (Ctl({"get", "keyboard:polling_rate_option_3", "selected"}).out != "true\n" &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(20ms);
+    WaitUntil([&] { return Get("keyboard:polling_rate_option_3", "selected") == "true\n"; });
     const std::filesystem::path folder = temp_ / "data" / "Halvek Trine Keyboard" / "keyboard";
     auto list = [&] { return CJsonFile::ReadJson(folder / "ProfileList.ini"); };
     auto profile = [&](const Json::Value& element) {
         return CJsonFile::ReadJson(folder / (element["profileUUID"].asString() + ".Json"));
     };
-    auto ctl = [&](const std::vector<std::string>& args) {
-        const ToolRun run = Ctl(args);
-        EXPECT_EQ(run.exitCode, 0) << args[0] << " " << args[1] << ": " << run.err;
-        return run;
-    };
 
-    ctl({"notify", "click", "keyboard:device_add_btn"});
-    ctl({"notify", "textchanged", "keyboard:device_profile_name_edit", "Gaming"});
-    ctl({"notify", "click", "keyboard:device_profile_edit_save_btn"});
+    CtlOk({"notify", "click", "keyboard:device_add_btn"});
+    CtlOk({"notify", "textchanged", "keyboard:device_profile_name_edit", "Gaming"});
+    CtlOk({"notify", "click", "keyboard:device_profile_edit_save_btn"});
     const std::filesystem::path exported = temp_ / "Gaming.json";
-    ctl({"dialog", "file", exported.string()});
-    ctl({"notify", "click", "keyboard:device_export_btn"});
+    CtlOk({"dialog", "file", exported.string()});
+    CtlOk({"notify", "click", "keyboard:device_export_btn"});
     const std::filesystem::path imported = temp_ / "Tournament.json";
     std::filesystem::copy_file(exported, imported);
-    ctl({"dialog", "file", imported.string()});
-    ctl({"notify", "click", "keyboard:device_import_btn"});
-    ctl({"notify", "itemselect", "keyboard:device_profile_combo", "2"});
+    CtlOk({"dialog", "file", imported.string()});
+    CtlOk({"notify", "click", "keyboard:device_import_btn"});
+    CtlOk({"notify", "itemselect", "keyboard:device_profile_combo", "2"});
 
     // The list: three profiles in order, the imported one applied 400 ms after it was chosen.
-    Json::Value document = list();
-    const auto applied = std::chrono::steady_clock::now() + kWait;
-    while (document["profileselect"] != 2 && std::chrono::steady_clock::now() < applied) {
-        std::this_thread::sleep_for(20ms);
-        document = list();
-    }
+    Json::Value document;
+    WaitUntil([&] { return (document = list())["profileselect"] == 2; });
     EXPECT_EQ(document["profileselect"], 2);
     const Json::Value& profiles = document["profilelist"];
     ASSERT_EQ(profiles.size(), 3u) << document.toStyledString();
@@ -466,8 +491,7 @@ TEST_F(ProcessTest, ProfilesAreMadeRenamedExportedImportedAndAppliedByAScript) {
     EXPECT_TRUE(WaitForText(temp_ / "demo.err",
                             "keyboard page: profile 2 (" + profiles[2]["profileUUID"].asString() + ") applied"));
 
-    ASSERT_EQ(kill(demo, SIGTERM), 0);
-    EXPECT_EQ(WaitExit(demo), 0) << ReadFile(temp_ / "demo.err");
+    Stop(demo, "demo");
 }
 
 // Keyboard and mouse driven the way a script drives them: lumora-ctl picks the pages and
@@ -477,148 +501,90 @@ TEST_F(ProcessTest, AScriptSetsDpiAndPollingRateAndTheMousesButtonIsFollowed) {
     const std::filesystem::path trace = temp_ / "hid.trace";
     const pid_t demo = StartInstance("demo", Bin("lumora"), {"--headless", "--demo=keyboard,mouse"},
                                      {"LUMORA_HID_TRACE=" + trace.string()});
-    auto ctl = [&](const std::vector<std::string>& args) {
-        const ToolRun run = Ctl(args);
-        EXPECT_EQ(run.exitCode, 0) << args[0] << " " << args[1] << ": " << run.err;
-        return run;
-    };
-    auto wait = [&](const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + kWait;
-        while (!done() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(20ms);
-        return done();
-    };
-    auto get = [&](const std::string& control, const std::string& property) {
-        return Ctl({"get", control, property}).out;
-    };
     // Both connected: their pages show what they read.
-    ASSERT_TRUE(wait([&] { return get("mouse:DPI_edit_0", "text") == "350\n"; }));
-    ASSERT_TRUE(wait([&] { return get("keyboard:polling_rate_option_3", "selected") == "true\n"; }));
+    ASSERT_TRUE(WaitUntil([&] { return Get("mouse:DPI_edit_0", "text") == "350\n"; }));
+    ASSERT_TRUE(WaitUntil([&] { return Get("keyboard:polling_rate_option_3", "selected") == "true\n"; }));
     // The mouse's page: the first tab, reached with the previous-device arrow.
-    ASSERT_TRUE(wait([&] {
-        if (get("mouse:system_Op_tab", "shown") == "true\n") return true;
-        Ctl({"notify", "click", "main:device_select_prev"});
-        return false;
-    }));
-    ctl({"notify", "click", "mouse:system_Op_tab"});
-    ctl({"notify", "valuechanged", "mouse:DPI_slider_1", "100"});
-    EXPECT_EQ(get("mouse:DPI_edit_1", "text"), "5050\n");
-    EXPECT_NE(ctl({"sim", "dump", "mouse"}).out.find("stage 1: on, XY 0, X 100"), std::string::npos);
+    ASSERT_TRUE(ShowPageOf("mouse:system_Op_tab"));
+    CtlOk({"notify", "click", "mouse:system_Op_tab"});
+    CtlOk({"notify", "valuechanged", "mouse:DPI_slider_1", "100"});
+    EXPECT_EQ(Get("mouse:DPI_edit_1", "text"), "5050\n");
+    EXPECT_NE(CtlOk({"sim", "dump", "mouse"}).find("stage 1: on, XY 0, X 100"), std::string::npos);
 
     // The mouse's DPI button: the page shows the stage it switched to.
-    EXPECT_NE(ctl({"sim", "event", "mouse", "dpi"}).out.find("event 0x1120 sent"), std::string::npos);
-    EXPECT_TRUE(wait([&] { return get("mouse:DPI_select_check_2", "selected") == "true\n"; }));
+    EXPECT_NE(CtlOk({"sim", "event", "mouse", "dpi"}).find("event 0x1120 sent"), std::string::npos);
+    EXPECT_TRUE(WaitUntil([&] { return Get("mouse:DPI_select_check_2", "selected") == "true\n"; }));
 
-    ctl({"notify", "click", "main:device_select_next"});
-    ctl({"notify", "click", "keyboard:system_Op_tab"});
-    ctl({"notify", "selectchanged", "keyboard:polling_rate_option_2"});
-    const std::string keyboard = ctl({"sim", "dump", "keyboard"}).out;
+    CtlOk({"notify", "click", "main:device_select_next"});
+    CtlOk({"notify", "click", "keyboard:system_Op_tab"});
+    CtlOk({"notify", "selectchanged", "keyboard:polling_rate_option_2"});
+    const std::string keyboard = CtlOk({"sim", "dump", "keyboard"});
     EXPECT_NE(keyboard.find("polling rate option 2"), std::string::npos) << keyboard;
     EXPECT_NE(keyboard.find("writes outside BeginConfig/EndConfig: 0"), std::string::npos) << keyboard;
 
     // The current profiles hold the values.
-    const std::filesystem::path data = temp_ / "data" / "Halvek Trine Keyboard";
-    auto current = [&](const std::string& kind) {
-        const Json::Value list = CJsonFile::ReadJson(data / kind / "ProfileList.ini");
-        const std::string id = list["profilelist"][list["profileselect"].asUInt()]["profileUUID"].asString();
-        return CJsonFile::ReadJson(data / kind / (id + ".Json"))["Device"][0];
-    };
-    EXPECT_EQ(current("mouse")["DPIStages"]["StageDPIs"][1]["StageDPIX"], 100);
-    EXPECT_EQ(current("mouse")["DPIStages"]["StageActive"], 2);
-    EXPECT_EQ(current("keyboard")["SystemStages"]["PollingRate"], 2);
+    EXPECT_EQ(CurrentProfile("mouse")["DPIStages"]["StageDPIs"][1]["StageDPIX"], 100);
+    EXPECT_EQ(CurrentProfile("mouse")["DPIStages"]["StageActive"], 2);
+    EXPECT_EQ(CurrentProfile("keyboard")["SystemStages"]["PollingRate"], 2);
 
-    ASSERT_EQ(kill(demo, SIGTERM), 0);
-    EXPECT_EQ(WaitExit(demo), 0) << ReadFile(temp_ / "demo.err");
+    Stop(demo, "demo");
 
     // The trace: the settings writes (command 06) on each device's command collection.
-    int mouse_writes = 0, keyboard_writes = 0;
-    std::istringstream lines(ReadFile(trace));
-    for (std::string line; std::getline(lines, line);) {
-        std::istringstream fields(line);
-        std::string time, path, direction, b0, b1, b2, b3;
-        fields >> time >> path >> direction >> b0 >> b1 >> b2 >> b3;
-        if (direction != "W" || b3 != "06") continue;
-        if (path.find("pid_221c&mi_01&col04") != std::string::npos) ++mouse_writes;
-        if (path.find("pid_5055&mi_01&col04") != std::string::npos) ++keyboard_writes;
-    }
-    EXPECT_GE(mouse_writes, 2);  // 66 bytes: two reports of 56 and 10
-    EXPECT_GE(keyboard_writes, 1);
+    EXPECT_GE(TraceWrites(trace, "pid_221c&mi_01&col04")["06"], 2);  // 66 bytes: two reports of 56 and 10
+    EXPECT_GE(TraceWrites(trace, "pid_5055&mi_01&col04")["06"], 1);
 }
 
 TEST_F(ProcessTest, AScriptAssignsKeysAndSendsARecoilPattern) {
     const std::filesystem::path trace = temp_ / "hid.trace";
     const pid_t demo = StartInstance("demo", Bin("lumora"), {"--headless", "--demo=keyboard,mouse"},
                                      {"LUMORA_HID_TRACE=" + trace.string()});
-    auto ctl = [&](const std::vector<std::string>& args) {
-        const ToolRun run = Ctl(args);
-        EXPECT_EQ(run.exitCode, 0) << args[0] << " " << args[1] << " " << (args.size() > 2 ? args[2] : "") << ": "
-                                   << run.err;
-        return run;
-    };
-    auto wait = [&](const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + kWait;
-        while (!done() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(20ms);
-        return done();
-    };
-    auto get = [&](const std::string& control, const std::string& property) {
-        return Ctl({"get", control, property}).out;
-    };
-    ASSERT_TRUE(wait([&] { return get("mouse:DPI_edit_0", "text") == "350\n"; }));
-    ASSERT_TRUE(wait([&] {
-        if (get("mouse:key_Op_tab", "shown") == "true\n") return true;
-        Ctl({"notify", "click", "main:device_select_prev"});
-        return false;
-    }));
+    ASSERT_TRUE(WaitUntil([&] { return Get("mouse:DPI_edit_0", "text") == "350\n"; }));
+    ASSERT_TRUE(ShowPageOf("mouse:key_Op_tab"));
 
     // The mouse: key 1 scrolls down 3 steps.
-    ctl({"notify", "click", "mouse:key_Op_tab"});
-    ctl({"notify", "click", "mouse:key_1"});
-    ctl({"notify", "itemselect", "mouse:keyset_function_combo", "3"});
-    ctl({"set", "mouse:keyset_mousewheel_num_edit", "text", "3"});
-    ctl({"notify", "itemselect", "mouse:keyset_mousewheel_combo", "1"});
-    ctl({"notify", "click", "mouse:key_butt_prosave"});
-    EXPECT_NE(ctl({"sim", "dump", "mouse"}).out.find(" 1200fd"), std::string::npos);
+    CtlOk({"notify", "click", "mouse:key_Op_tab"});
+    CtlOk({"notify", "click", "mouse:key_1"});
+    CtlOk({"notify", "itemselect", "mouse:keyset_function_combo", "3"});
+    CtlOk({"set", "mouse:keyset_mousewheel_num_edit", "text", "3"});
+    CtlOk({"notify", "itemselect", "mouse:keyset_mousewheel_combo", "1"});
+    CtlOk({"notify", "click", "mouse:key_butt_prosave"});
+    EXPECT_NE(CtlOk({"sim", "dump", "mouse"}).find(" 1200fd"), std::string::npos);
 
     // Bullet 6 of pattern 1, saved when the delay edit is left, then sent; then exported.
-    ctl({"notify", "click", "mouse:shoot_gun_op_1"});
-    ctl({"notify", "click", "mouse:bullet_op_5"});
-    ctl({"set", "mouse:bullet_x_eidt", "text", "3"});
-    ctl({"set", "mouse:bullet_y_eidt", "text", "12"});
-    ctl({"set", "mouse:bullet_delay_eidt", "text", "90"});
-    ctl({"notify", "killfocus", "mouse:bullet_delay_eidt"});
-    ctl({"notify", "click", "mouse:shootdate_save_btn"});
-    const std::string recoil = ctl({"sim", "dump", "mouse"}).out;
+    CtlOk({"notify", "click", "mouse:shoot_gun_op_1"});
+    CtlOk({"notify", "click", "mouse:bullet_op_5"});
+    CtlOk({"set", "mouse:bullet_x_eidt", "text", "3"});
+    CtlOk({"set", "mouse:bullet_y_eidt", "text", "12"});
+    CtlOk({"set", "mouse:bullet_delay_eidt", "text", "90"});
+    CtlOk({"notify", "killfocus", "mouse:bullet_delay_eidt"});
+    CtlOk({"notify", "click", "mouse:shootdate_save_btn"});
+    const std::string recoil = CtlOk({"sim", "dump", "mouse"});
     EXPECT_NE(recoil.find("pattern 1 at"), std::string::npos) << recoil;
     EXPECT_NE(recoil.find("180 steps"), std::string::npos) << recoil;
     const std::filesystem::path exported = temp_ / "gun2.shoot";
-    ctl({"dialog", "file", exported.string()});
-    ctl({"notify", "click", "mouse:shootdate_export_btn"});
+    CtlOk({"dialog", "file", exported.string()});
+    CtlOk({"notify", "click", "mouse:shootdate_export_btn"});
 
     // The keyboard: key 2 becomes Alt+F5, captured from the window.
-    ctl({"notify", "click", "main:device_select_next"});
-    ctl({"notify", "click", "keyboard:key_Op_tab"});
-    ctl({"notify", "click", "keyboard:key_2"});
-    ctl({"notify", "itemselect", "keyboard:keyset_function_combo", "6"});
-    ctl({"notify", "selectchanged", "keyboard:key_ComBox_check_3"});
-    ctl({"input", "focus", "in"});
-    ctl({"notify", "setfocus", "keyboard:keyset_keyboard_text_edit"});
-    EXPECT_EQ(ctl({"input", "key", "63", "press"}).out, "taken\n");
-    ctl({"input", "key", "63", "release"});
-    ctl({"notify", "killfocus", "keyboard:keyset_keyboard_text_edit"});
-    ctl({"notify", "click", "keyboard:key_butt_prosave"});
-    EXPECT_NE(ctl({"sim", "dump", "keyboard"}).out.find(" 20043e"), std::string::npos);
+    CtlOk({"notify", "click", "main:device_select_next"});
+    CtlOk({"notify", "click", "keyboard:key_Op_tab"});
+    CtlOk({"notify", "click", "keyboard:key_2"});
+    CtlOk({"notify", "itemselect", "keyboard:keyset_function_combo", "6"});
+    CtlOk({"notify", "selectchanged", "keyboard:key_ComBox_check_3"});
+    CtlOk({"input", "focus", "in"});
+    CtlOk({"notify", "setfocus", "keyboard:keyset_keyboard_text_edit"});
+    EXPECT_EQ(CtlOk({"input", "key", "63", "press"}), "taken\n");
+    CtlOk({"input", "key", "63", "release"});
+    CtlOk({"notify", "killfocus", "keyboard:keyset_keyboard_text_edit"});
+    CtlOk({"notify", "click", "keyboard:key_butt_prosave"});
+    EXPECT_NE(CtlOk({"sim", "dump", "keyboard"}).find(" 20043e"), std::string::npos);
 
-    ASSERT_EQ(kill(demo, SIGTERM), 0);
-    EXPECT_EQ(WaitExit(demo), 0) << ReadFile(temp_ / "demo.err");
+    Stop(demo, "demo");
 
     // The data folder: both profiles and the pattern file, and the exported copy.
     const std::filesystem::path data = temp_ / "data" / "Halvek Trine Keyboard";
-    auto current = [&](const std::string& kind) {
-        const Json::Value list = CJsonFile::ReadJson(data / kind / "ProfileList.ini");
-        const std::string id = list["profilelist"][list["profileselect"].asUInt()]["profileUUID"].asString();
-        return CJsonFile::ReadJson(data / kind / (id + ".Json"))["Device"][0];
-    };
-    EXPECT_EQ(current("mouse")["KeyList"][1]["Assignment"], 0x1200FD);
-    EXPECT_EQ(current("keyboard")["KeyList"][2]["Assignment"], 0x20043E);
+    EXPECT_EQ(CurrentProfile("mouse")["KeyList"][1]["Assignment"], 0x1200FD);
+    EXPECT_EQ(CurrentProfile("keyboard")["KeyList"][2]["Assignment"], 0x20043E);
     const Json::Value pattern = CJsonFile::ReadJson(data / "mouse" / "ShootData_1.Shoot");
     EXPECT_EQ(pattern["Events"][32]["Button"], 3);
     EXPECT_EQ(pattern["Events"][33]["Button"], 12);
@@ -626,39 +592,22 @@ TEST_F(ProcessTest, AScriptAssignsKeysAndSendsARecoilPattern) {
     EXPECT_EQ(ReadFile(exported), ReadFile(data / "mouse" / "ShootData_1.Shoot"));
 
     // The trace: key maps (command 09) to both devices, the recoil image (17) to the mouse.
-    int mouse_keys = 0, keyboard_keys = 0, recoil_writes = 0;
-    std::istringstream lines(ReadFile(trace));
-    for (std::string line; std::getline(lines, line);) {
-        std::istringstream fields(line);
-        std::string time, path, direction, b0, b1, b2, b3;
-        fields >> time >> path >> direction >> b0 >> b1 >> b2 >> b3;
-        if (direction != "W") continue;
-        const bool mouse = path.find("pid_221c&mi_01&col04") != std::string::npos;
-        const bool keyboard = path.find("pid_5055&mi_01&col04") != std::string::npos;
-        if (b3 == "09" && mouse) ++mouse_keys;
-        if (b3 == "09" && keyboard) ++keyboard_keys;
-        if (b3 == "17" && mouse) ++recoil_writes;
-    }
-    EXPECT_GE(mouse_keys, 1);
-    EXPECT_GE(keyboard_keys, 1);
-    EXPECT_GE(recoil_writes, 1);
+    std::map<std::string, int> mouse = TraceWrites(trace, "pid_221c&mi_01&col04");
+    EXPECT_GE(mouse["09"], 1);
+    EXPECT_GE(mouse["17"], 1);
+    EXPECT_GE(TraceWrites(trace, "pid_5055&mi_01&col04")["09"], 1);
 }
 
 TEST_F(ProcessTest, RecordingTheDemoKeyboardAndMouseReachesTheMainWindowAsHookMessages) {
     const pid_t demo = StartInstance("demo", Bin("lumora"), {"--headless", "--demo=keyboard,mouse"});
-    auto ok = [&](const std::vector<std::string>& args) {
-        const ToolRun run = Ctl(args);
-        EXPECT_EQ(run.exitCode, 0) << run.err;
-        return run.out;
-    };
     // Typed while nothing records: nobody reads it.
-    EXPECT_EQ(ok({"sim", "input", "keyboard", "key", "30", "press"}), "keyboard: key 30 press, not read (no recording runs)\n");
-    ok({"capture", "start", "append"});
-    for (const char* action : {"press", "repeat", "repeat", "release"}) ok({"sim", "input", "keyboard", "key", "97", action});
-    ok({"sim", "input", "mouse", "button", "back", "press"});
-    ok({"sim", "input", "mouse", "button", "forward", "press"});
-    ok({"sim", "input", "mouse", "button", "forward", "release"});
-    ok({"sim", "input", "mouse", "button", "back", "release"});
+    EXPECT_EQ(CtlOk({"sim", "input", "keyboard", "key", "30", "press"}), "keyboard: key 30 press, not read (no recording runs)\n");
+    CtlOk({"capture", "start", "append"});
+    for (const char* action : {"press", "repeat", "repeat", "release"}) CtlOk({"sim", "input", "keyboard", "key", "97", action});
+    CtlOk({"sim", "input", "mouse", "button", "back", "press"});
+    CtlOk({"sim", "input", "mouse", "button", "forward", "press"});
+    CtlOk({"sim", "input", "mouse", "button", "forward", "release"});
+    CtlOk({"sim", "input", "mouse", "button", "back", "release"});
     const std::string expected =
         "WM_HOOK_KEY_KBMACRO_MSG 256 scan=0x1d ext=1\n"
         "WM_HOOK_KEY_KBMACRO_MSG 257 scan=0x1d ext=1\n"
@@ -666,29 +615,18 @@ TEST_F(ProcessTest, RecordingTheDemoKeyboardAndMouseReachesTheMainWindowAsHookMe
         "WM_HOOK_KEY_MSMACRO_MSG 523 x=0 y=0 xbutton=2\n"
         "WM_HOOK_KEY_MSMACRO_MSG 524 x=0 y=0 xbutton=2\n"
         "WM_HOOK_KEY_MSMACRO_MSG 524 x=0 y=0 xbutton=1\n";
-    const auto deadline = std::chrono::steady_clock::now() + kWait;
     std::string log;
-    while ((log = ok({"capture", "log"})) != expected && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(10ms);
+    WaitUntil([&] { return (log = CtlOk({"capture", "log"})) == expected; }, 10ms);
     EXPECT_EQ(log, expected);
-    ok({"capture", "stop"});
-    EXPECT_EQ(ok({"capture", "status"}), "mode: none\nwindow focus: no\npointer over window: no\nevdev: not reading\n");
+    CtlOk({"capture", "stop"});
+    EXPECT_EQ(CtlOk({"capture", "status"}), "mode: none\nwindow focus: no\npointer over window: no\nevdev: not reading\n");
 
-    ASSERT_EQ(kill(demo, SIGTERM), 0);
-    EXPECT_EQ(WaitExit(demo), 0) << ReadFile(temp_ / "demo.err");
+    Stop(demo, "demo");
 }
 
 TEST_F(ProcessTest, MacrosAreRecordedEditedExportedImportedAndDeletedByAScript) {
     const pid_t demo = StartInstance("demo", Bin("lumora"), {"--headless", "--demo=keyboard,mouse"});
-    const auto deadline = std::chrono::steady_clock::now() + kWait;
-    while (TabLine(Ctl({"tree"}).out, "Keyboard").find("hidden") != std::string::npos &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(20ms);
-    auto ok = [&](const std::vector<std::string>& args) {
-        const ToolRun run = Ctl(args);
-        EXPECT_EQ(run.exitCode, 0) << args[0] << " " << args[1] << ": " << run.err;
-        return run.out;
-    };
+    WaitUntil([&] { return TabShown("Keyboard"); });
     const std::filesystem::path folder = temp_ / "data" / "Halvek Trine Keyboard" / "keyboard";
     auto list = [&] { return CJsonFile::ReadJson(folder / "macro.config")["MacroInfo"]; };
     auto events = [&](int number) {
@@ -698,18 +636,18 @@ TEST_F(ProcessTest, MacrosAreRecordedEditedExportedImportedAndDeletedByAScript) 
         return e["Action"].asString() + " " + std::to_string(e["Button"].asInt()) + " " + std::to_string(e["Type"].asInt());
     };
 
-    ok({"notify", "click", "keyboard:macro_Op_tab"});
-    ok({"notify", "click", "keyboard:macro_btn_name_add"});
-    ok({"notify", "click", "keyboard:macro_btn_starredio"});
-    for (const char* action : {"press", "repeat", "repeat", "release"}) ok({"sim", "input", "keyboard", "key", "30", action});
-    ok({"sim", "input", "mouse", "button", "right", "press"});
-    ok({"sim", "input", "mouse", "button", "right", "release"});
+    CtlOk({"notify", "click", "keyboard:macro_Op_tab"});
+    CtlOk({"notify", "click", "keyboard:macro_btn_name_add"});
+    CtlOk({"notify", "click", "keyboard:macro_btn_starredio"});
+    for (const char* action : {"press", "repeat", "repeat", "release"}) CtlOk({"sim", "input", "keyboard", "key", "30", action});
+    CtlOk({"sim", "input", "mouse", "button", "right", "press"});
+    CtlOk({"sim", "input", "mouse", "button", "right", "release"});
     auto lines = [&] {
-        const std::string log = ok({"capture", "log"});
+        const std::string log = CtlOk({"capture", "log"});
         return std::count(log.begin(), log.end(), '\n');
     };
-    while (lines() < 4 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
-    ok({"notify", "click", "keyboard:macro_btn_stopredio"});
+    WaitUntil([&] { return lines() >= 4; }, 10ms);
+    CtlOk({"notify", "click", "keyboard:macro_btn_stopredio"});
     Json::Value recorded = events(0);
     ASSERT_EQ(recorded.size(), 4u) << recorded.toStyledString();
     EXPECT_EQ(step(recorded[0]) + "," + step(recorded[1]) + "," + step(recorded[2]) + "," + step(recorded[3]),
@@ -717,45 +655,42 @@ TEST_F(ProcessTest, MacrosAreRecordedEditedExportedImportedAndDeletedByAScript) 
     EXPECT_EQ(recorded[3]["Delay"], "0");
 
     // A delay typed into a step, the name, and a click put after the first step from its menu.
-    ok({"set", "keyboard:macro_delay#0", "text", "300"});
-    ok({"notify", "killfocus", "keyboard:macro_delay#0"});
+    CtlOk({"set", "keyboard:macro_delay#0", "text", "300"});
+    CtlOk({"notify", "killfocus", "keyboard:macro_delay#0"});
     EXPECT_EQ(events(0)[0]["Delay"], "300");
-    ok({"notify", "textchanged", "keyboard:macro_edit_macroname", "Combo"});
-    ok({"notify", "click", "keyboard:macro_btn_name_edit"});
+    CtlOk({"notify", "textchanged", "keyboard:macro_edit_macroname", "Combo"});
+    CtlOk({"notify", "click", "keyboard:macro_btn_name_edit"});
     EXPECT_EQ(list()[0]["MacroName"], "Combo");
-    ok({"notify", "click", "keyboard:macro_action#0"});
-    ok({"notify", "itemactivate", "keyboard:macro_action#0"});
-    ok({"notify", "click", "MenuWnd:middle_click"});
-    while (events(0).size() != 6 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
+    CtlOk({"notify", "click", "keyboard:macro_action#0"});
+    CtlOk({"notify", "itemactivate", "keyboard:macro_action#0"});
+    CtlOk({"notify", "click", "MenuWnd:middle_click"});
+    WaitUntil([&] { return events(0).size() == 6; }, 10ms);
     ASSERT_EQ(events(0).size(), 6u);
     EXPECT_EQ(step(events(0)[1]) + "," + step(events(0)[2]), "down 4 1,up 4 1");
 
     // Exported and imported again under a new name.
     const std::filesystem::path exported = temp_ / "Combo.mac";
-    ok({"dialog", "file", exported.string()});
-    ok({"notify", "click", "keyboard:macro_btn_export"});
+    CtlOk({"dialog", "file", exported.string()});
+    CtlOk({"notify", "click", "keyboard:macro_btn_export"});
     EXPECT_EQ(CJsonFile::ReadJson(exported)["Events"], events(0));
-    ok({"dialog", "file", exported.string()});
-    ok({"notify", "click", "keyboard:macro_btn_import"});
+    CtlOk({"dialog", "file", exported.string()});
+    CtlOk({"notify", "click", "keyboard:macro_btn_import"});
     ASSERT_EQ(list().size(), 2u);
     EXPECT_EQ(list()[1]["MacroName"], "macro_1");
     EXPECT_EQ(events(1), events(0));
 
     // The imported macro, selected, is deleted after the question; the first is shown again.
     const std::string gone = list()[1]["Guid"].asString();
-    EXPECT_EQ(ok({"notify", "click", "keyboard:macro_btn_name_sub"}), "modal MsgWnd\n");
-    ok({"modal", "confirm_btn"});
+    EXPECT_EQ(CtlOk({"notify", "click", "keyboard:macro_btn_name_sub"}), "modal MsgWnd\n");
+    CtlOk({"modal", "confirm_btn"});
     // The answer is taken after lumora-ctl returns: the deletion follows.
-    while ((list().size() != 1 || ok({"get", "keyboard:macro_name_list", "cursel"}) != "0\n") &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(10ms);
+    WaitUntil([&] { return list().size() == 1 && CtlOk({"get", "keyboard:macro_name_list", "cursel"}) == "0\n"; }, 10ms);
     ASSERT_EQ(list().size(), 1u);
     EXPECT_EQ(list()[0]["MacroName"], "Combo");
     EXPECT_FALSE(std::filesystem::exists(folder / (gone + ".mac")));
-    EXPECT_EQ(ok({"get", "keyboard:macro_name_list", "cursel"}), "0\n");
+    EXPECT_EQ(CtlOk({"get", "keyboard:macro_name_list", "cursel"}), "0\n");
 
-    ASSERT_EQ(kill(demo, SIGTERM), 0);
-    EXPECT_EQ(WaitExit(demo), 0) << ReadFile(temp_ / "demo.err");
+    Stop(demo, "demo");
 }
 
 // The pad and the headset as a script sees them: events through "sim event", settings
@@ -997,8 +932,7 @@ TEST_F(ProcessTest, GarbageOnTheBusCannotCrashOrHangIt) {
     const ToolRun get = Ctl({"get", "main:closebtn", "visible"});
     EXPECT_EQ(get.exitCode, 0) << get.err;
     EXPECT_EQ(get.out, "true\n");
-    ASSERT_EQ(kill(instance, SIGTERM), 0);
-    EXPECT_EQ(WaitExit(instance), 0) << ReadFile(temp_ / "instance.err");
+    Stop(instance, "instance");
     ::close(silent);
 }
 
@@ -1011,8 +945,7 @@ TEST_F(ProcessTest, ProgramFolderWithoutFontsStartsAndAMalformedSkinIsReported) 
     ASSERT_FALSE(std::filesystem::exists(folder / "Font"));
 
     const pid_t instance = StartInstance("fontless", folder / "lumora");
-    ASSERT_EQ(kill(instance, SIGTERM), 0);
-    EXPECT_EQ(WaitExit(instance), 0) << ReadFile(temp_ / "fontless.err");
+    Stop(instance, "fontless");
 
     std::ofstream(folder / "skin" / "main.xml", std::ios::trunc) << "<Window size=\"800,572\">\n"
                                                                  << "  <VerticalLayout name=\"root\">\n"

@@ -64,6 +64,44 @@ protected:
         renderer_.reset();
         AppFixture::TearDown();
     }
+    // Starts the app with the emulated devices (unpaced) drawn by Qt.
+    bool StartWindow(std::vector<std::string> devices) {
+        LumoraApp::Options options;
+        options.demoDevices = std::move(devices);
+        options.demoPacing = false;
+        options.installRenderer = [&](MessageLoop& loop) { renderer_ = QtRenderer::Install(argc_, argv_, loop); };
+        Start(options);
+        return renderer_ != nullptr;
+    }
+    // The control's widget once it is drawn and visible; null when it never is.
+    QWidget* ShownWidget(CControlUI* control) {
+        if (!control) return nullptr;
+        if (!PumpUntil([&] { return renderer_->WidgetFor(*control) && renderer_->WidgetFor(*control)->isVisible(); }))
+            return nullptr;
+        return renderer_->WidgetFor(*control);
+    }
+    // A real click on the control, once it is shown.
+    void Click(CControlUI* control) {
+        QWidget* w = ShownWidget(control);
+        ASSERT_NE(w, nullptr) << (control ? control->GetName() : "no control");
+        QTest::mouseClick(w, Qt::LeftButton);
+    }
+    // Saved under the build folder's screenshots/ for people to look at.
+    static bool SaveShot(const QImage& shot, const std::string& name) {
+        std::filesystem::create_directories("screenshots");
+        return shot.save(QString::fromStdString("screenshots/" + name + ".png"));
+    }
+    // How many colours the screenshot has where the widget lies (a drawn text gives more than 3).
+    static size_t ColoursUnder(const QImage& shot, QWidget* widget) {
+        const QPoint origin = widget->mapTo(widget->window(), QPoint(0, 0));
+        const qreal scale = shot.devicePixelRatio();
+        std::set<QRgb> colours;
+        for (int y = 0; y < widget->height(); ++y)
+            for (int x = 0; x < widget->width(); ++x)
+                colours.insert(shot.pixel(static_cast<int>((origin.x() + x) * scale),
+                                          static_cast<int>((origin.y() + y) * scale)));
+        return colours.size();
+    }
     void PumpFor(std::chrono::milliseconds time) {
         const auto until = std::chrono::steady_clock::now() + time;
         PumpUntil([&] { return std::chrono::steady_clock::now() >= until; });
@@ -109,12 +147,7 @@ protected:
 };
 
 TEST_F(MainWindowQtTest, DemoWindowShowsATabPerDeviceAndTheKeyboardPreview) {
-    LumoraApp::Options options;
-    options.demoDevices = SimRig::Names();
-    options.demoPacing = false;
-    options.installRenderer = [&](MessageLoop& loop) { renderer_ = QtRenderer::Install(argc_, argv_, loop); };
-    Start(options);
-    ASSERT_TRUE(renderer_);
+    ASSERT_TRUE(StartWindow(SimRig::Names()));
     // Keyboard, mouse, pad and headset: the receivers share their devices' pages.
     ASSERT_TRUE(PumpUntil([&] { return VisibleTabs() == 4; })) << VisibleTabs();
 
@@ -132,8 +165,7 @@ TEST_F(MainWindowQtTest, DemoWindowShowsATabPerDeviceAndTheKeyboardPreview) {
 
     const QImage shot = renderer_->Grab(Main());
     ASSERT_FALSE(shot.isNull());
-    std::filesystem::create_directories("screenshots");
-    ASSERT_TRUE(shot.save("screenshots/main_window_demo.png"));
+    ASSERT_TRUE(SaveShot(shot, "main_window_demo"));
 
     std::set<QRgb> colours;
     for (int y = 0; y < shot.height(); y += 4)
@@ -191,12 +223,7 @@ TEST_F(MainWindowQtTest, SettingsWindowShowsTheOfferedUpdateInTheProgramsLook) {
         return testing::LocalHttpServer::Reply{200, R"({"name":"x","version":"1"})"};
     });
     testing::ScopedEnv url("LUMORA_UPDATE_URL", service.Url("/api/"));
-    LumoraApp::Options options;
-    options.demoDevices = std::vector<std::string>{"keyboard", "mouse"};
-    options.demoPacing = false;
-    options.installRenderer = [&](MessageLoop& loop) { renderer_ = QtRenderer::Install(argc_, argv_, loop); };
-    Start(options);
-    ASSERT_TRUE(renderer_);
+    ASSERT_TRUE(StartWindow({"keyboard", "mouse"}));
     ASSERT_TRUE(PumpUntil([&] {
         const auto rows = Main().BuildUpdateRows();
         return rows[DeviceCatalogue::kKeyboardRow].version != 0 && rows[DeviceCatalogue::kMouseRow].version != 0;
@@ -210,8 +237,7 @@ TEST_F(MainWindowQtTest, SettingsWindowShowsTheOfferedUpdateInTheProgramsLook) {
         ASSERT_TRUE(PumpUntil([&] { return settings->Status() == CSetWnd::kUpdatesAvailable; }));
         const QImage shot = renderer_->Grab(*settings);
         ASSERT_FALSE(shot.isNull());
-        std::filesystem::create_directories("screenshots");
-        EXPECT_TRUE(shot.save("screenshots/settings_window.png"));
+        EXPECT_TRUE(SaveShot(shot, "settings_window"));
         EXPECT_EQ(shot.width(), static_cast<int>(settings->GetWindowRect().Width() * shot.devicePixelRatio()));
 
         // Dark, with the offered keyboard row's label in its state colour and the cyan offer button.
@@ -246,11 +272,7 @@ TEST_F(MainWindowQtTest, SettingsWindowShowsTheOfferedUpdateInTheProgramsLook) {
 // The offscreen platform has no system tray. The no-device panel's button only hides the
 // window there too: a device arriving or a second start brings it back.
 TEST_F(MainWindowQtTest, WithoutATrayTheNoDeviceButtonHidesAndDoesNotQuit) {
-    LumoraApp::Options options;
-    options.demoDevices = std::vector<std::string>{};
-    options.installRenderer = [&](MessageLoop& loop) { renderer_ = QtRenderer::Install(argc_, argv_, loop); };
-    Start(options);
-    ASSERT_TRUE(renderer_);
+    ASSERT_TRUE(StartWindow({}));
     ASSERT_FALSE(CTrayIcon::IsSystemTrayAvailable());
     ASSERT_TRUE(PumpUntil([&] { return Main().IsWindowVisible(); }));  // after the first scan
 
@@ -265,26 +287,18 @@ TEST_F(MainWindowQtTest, WithoutATrayTheNoDeviceButtonHidesAndDoesNotQuit) {
 }
 
 TEST_F(MainWindowQtTest, TheProfilePanelIsUsedWithTheMouse) {
-    LumoraApp::Options options;
-    options.demoDevices = std::vector<std::string>{"keyboard"};
-    options.demoPacing = false;
-    options.installRenderer = [&](MessageLoop& loop) { renderer_ = QtRenderer::Install(argc_, argv_, loop); };
-    Start(options);
-    ASSERT_TRUE(renderer_);
+    ASSERT_TRUE(StartWindow({"keyboard"}));
     ASSERT_TRUE(PumpUntil([&] { return VisibleTabs() == 1; }));
     COrvaneUSBDevice* keyboard = Main().FindPage("keyboard");
     ASSERT_NE(keyboard, nullptr);
     CDeviceProfileUI* panel = keyboard->ProfilePanel();
     ASSERT_NE(panel, nullptr);
     auto widget = [&](std::string_view name) {
-        CControlUI* control = panel->FindSubControl(name);
-        QWidget* w = control ? renderer_->WidgetFor(*control) : nullptr;
-        EXPECT_TRUE(w && w->isVisible()) << name;
+        QWidget* w = ShownWidget(panel->FindSubControl(name));
+        EXPECT_NE(w, nullptr) << name;
         return w;
     };
-    auto click = [&](std::string_view name) {
-        if (QWidget* w = widget(name)) QTest::mouseClick(w, Qt::LeftButton);
-    };
+    auto click = [&](std::string_view name) { Click(panel->FindSubControl(name)); };
 
     // The window is fitted 100 ms after it starts; clicks go where the buttons are after that.
     PumpFor(std::chrono::milliseconds(300));
@@ -331,30 +345,17 @@ TEST_F(MainWindowQtTest, TheProfilePanelIsUsedWithTheMouse) {
 
     const QImage shot = renderer_->Grab(Main());
     ASSERT_FALSE(shot.isNull());
-    std::filesystem::create_directories("screenshots");
-    ASSERT_TRUE(shot.save("screenshots/profile_panel.png"));
+    ASSERT_TRUE(SaveShot(shot, "profile_panel"));
     // The whole panel lies inside the window, below the picture, with its texts drawn.
     QWidget* area = widget("device_profile_combo")->parentWidget();
     const QRect inWindow(renderer_->WidgetFor(*panel)->mapTo(area->window(), QPoint(0, 0)),
                          renderer_->WidgetFor(*panel)->size());
     EXPECT_TRUE(area->window()->rect().contains(inWindow)) << inWindow.x() << "," << inWindow.y();
-    const qreal scale = shot.devicePixelRatio();
-    QWidget* button = widget("device_add_btn");
-    const QPoint origin = button->mapTo(button->window(), QPoint(0, 0));
-    std::set<QRgb> colours;
-    for (int y = 0; y < button->height(); ++y)
-        for (int x = 0; x < button->width(); ++x)
-            colours.insert(shot.pixel(static_cast<int>((origin.x() + x) * scale), static_cast<int>((origin.y() + y) * scale)));
-    EXPECT_GT(colours.size(), 3u) << "the button shows no text";
+    EXPECT_GT(ColoursUnder(shot, widget("device_add_btn")), 3u) << "the button shows no text";
 }
 
 TEST_F(MainWindowQtTest, KeysAndClicksOnTheWindowAreCapturedByScanCode) {
-    LumoraApp::Options options;
-    options.demoDevices = std::vector<std::string>{"keyboard"};
-    options.demoPacing = false;
-    options.installRenderer = [&](MessageLoop& loop) { renderer_ = QtRenderer::Install(argc_, argv_, loop); };
-    Start(options);
-    ASSERT_TRUE(renderer_);
+    ASSERT_TRUE(StartWindow({"keyboard"}));
     ASSERT_TRUE(PumpUntil([&] { return Main().IsWindowVisible(); }));
     // The window has been fitted to the monitor (100 ms after it starts) and drawn there.
     bool settled = false;
@@ -409,12 +410,7 @@ TEST_F(MainWindowQtTest, KeysAndClicksOnTheWindowAreCapturedByScanCode) {
 
 // The mouse's DPI stages and the keyboard's system settings drawn by Qt, and used with the mouse.
 TEST_F(MainWindowQtTest, DpiAndSystemPagesTakeRealClicks) {
-    LumoraApp::Options options;
-    options.demoDevices = {"keyboard", "mouse"};
-    options.demoPacing = false;
-    options.installRenderer = [&](MessageLoop& loop) { renderer_ = QtRenderer::Install(argc_, argv_, loop); };
-    Start(options);
-    ASSERT_TRUE(renderer_);
+    ASSERT_TRUE(StartWindow({"keyboard", "mouse"}));
     ASSERT_TRUE(PumpUntil([&] { return VisibleTabs() == 2; }));
     COrvaneUSBDevice* mouse = Main().FindPage("mouse");
     ASSERT_NE(mouse, nullptr);
@@ -423,36 +419,22 @@ TEST_F(MainWindowQtTest, DpiAndSystemPagesTakeRealClicks) {
     ASSERT_TRUE(PumpUntil([&] { return mouse->CommandTransport().Opened() && app_->Rig()->Mouse()->InConfig() == false &&
                                        mouse->FindSubControl("DPI_edit_0")->GetText() != ""; }));
     PumpFor(std::chrono::milliseconds(300));  // fitted to the monitor: clicks go where the controls are
-    auto click = [&](COrvaneUSBDevice* page, std::string_view name) {
-        CControlUI* control = page->FindSubControl(name);
-        ASSERT_NE(control, nullptr) << name;
-        ASSERT_TRUE(PumpUntil([&] { return renderer_->WidgetFor(*control) && renderer_->WidgetFor(*control)->isVisible(); }))
-            << name;
-        QTest::mouseClick(renderer_->WidgetFor(*control), Qt::LeftButton);
-    };
-    click(mouse, "system_Op_tab");
+    Click(mouse->FindSubControl("system_Op_tab"));
     ASSERT_TRUE(PumpUntil([&] { return mouse->GetFunctionPage() == 4; }));
 
-    CControlUI* select = mouse->FindSubControl("DPI_select_check_3");
-    ASSERT_NE(select, nullptr);
-    ASSERT_TRUE(PumpUntil([&] { return renderer_->WidgetFor(*select) && renderer_->WidgetFor(*select)->isVisible(); }));
-    QTest::mouseClick(renderer_->WidgetFor(*select), Qt::LeftButton);
+    Click(mouse->FindSubControl("DPI_select_check_3"));
     const auto active_stage = [&] { return app_->Rig()->Mouse()->WithMemory([](FirmwareMemory& m) { return m.settings[12]; }); };
     ASSERT_TRUE(PumpUntil([&] { return active_stage() == 3; }));
-    std::filesystem::create_directories("screenshots");
-    ASSERT_TRUE(renderer_->Grab(Main()).save("screenshots/mouse_dpi_page.png"));
+    ASSERT_TRUE(SaveShot(renderer_->Grab(Main()), "mouse_dpi_page"));
 
     COrvaneUSBDevice* keyboard = Main().FindPage("keyboard");
     ASSERT_TRUE(Main().Devices().Tab(keyboard->TabIndex())->PerformUserAction("click", "", &error)) << error;
-    click(keyboard, "system_Op_tab");
+    Click(keyboard->FindSubControl("system_Op_tab"));
     ASSERT_TRUE(PumpUntil([&] { return keyboard->GetFunctionPage() == 4; }));
-    CControlUI* polling = keyboard->FindSubControl("polling_rate_option_1");
-    ASSERT_NE(polling, nullptr);
-    ASSERT_TRUE(PumpUntil([&] { return renderer_->WidgetFor(*polling) && renderer_->WidgetFor(*polling)->isVisible(); }));
-    QTest::mouseClick(renderer_->WidgetFor(*polling), Qt::LeftButton);
+    Click(keyboard->FindSubControl("polling_rate_option_1"));
     const auto polling_byte = [&] { return app_->Rig()->Keyboard()->WithMemory([](FirmwareMemory& m) { return m.settings[22]; }); };
     ASSERT_TRUE(PumpUntil([&] { return polling_byte() == 1; }));
-    ASSERT_TRUE(renderer_->Grab(Main()).save("screenshots/keyboard_system_page.png"));
+    ASSERT_TRUE(SaveShot(renderer_->Grab(Main()), "keyboard_system_page"));
 }
 
 // The lighting panel drawn by Qt for a keyboard, a mouse and a headset, used with the
@@ -590,34 +572,18 @@ TEST_F(MainWindowQtTest, TheLightingPanelIsUsedWithTheMouseOnEveryKindOfPage) {
 // held key recorded by its native scan code, the click on the stop button left out, and
 // the step menu of a double-clicked step.
 TEST_F(MainWindowQtTest, TheMacroPanelRecordsKeysAndTakesItsStepMenuWithTheMouse) {
-    LumoraApp::Options options;
-    options.demoDevices = std::vector<std::string>{"keyboard"};
-    options.demoPacing = false;
-    options.installRenderer = [&](MessageLoop& loop) { renderer_ = QtRenderer::Install(argc_, argv_, loop); };
-    Start(options);
-    ASSERT_TRUE(renderer_);
+    ASSERT_TRUE(StartWindow({"keyboard"}));
     ASSERT_TRUE(PumpUntil([&] { return VisibleTabs() == 1; }));
     COrvaneUSBDevice* keyboard = Main().FindPage("keyboard");
     ASSERT_NE(keyboard, nullptr);
     CMacroControlUI* panel = keyboard->MacroPanel();
     ASSERT_NE(panel, nullptr);
     PumpFor(std::chrono::milliseconds(300));  // fitted to the monitor: clicks go where the controls are
-    auto widget = [&](CControlUI* control) -> QWidget* {
-        if (!control) return nullptr;
-        if (!PumpUntil([&] { return renderer_->WidgetFor(*control) && renderer_->WidgetFor(*control)->isVisible(); }))
-            return nullptr;
-        return renderer_->WidgetFor(*control);
-    };
-    auto click = [&](CControlUI* control) {
-        QWidget* w = widget(control);
-        ASSERT_NE(w, nullptr) << (control ? control->GetName() : "no control");
-        QTest::mouseClick(w, Qt::LeftButton);
-    };
-    click(keyboard->ProfilePanel()->FindSubControl("macro_Op_tab"));
-    click(panel->Find("macro_btn_name_add"));
+    Click(keyboard->ProfilePanel()->FindSubControl("macro_Op_tab"));
+    Click(panel->Find("macro_btn_name_add"));
     ASSERT_TRUE(PumpUntil([&] { return panel->GetSelectedMacro() == 0; }));
 
-    click(panel->Find("macro_btn_starredio"));
+    Click(panel->Find("macro_btn_starredio"));
     ASSERT_TRUE(PumpUntil([&] { return Main().Macros().Recording(); }));
     QtWindow* window = renderer_->WindowFor(Main());
     ASSERT_NE(window, nullptr);
@@ -632,9 +598,8 @@ TEST_F(MainWindowQtTest, TheMacroPanelRecordsKeysAndTakesItsStepMenuWithTheMouse
     key(QEvent::KeyPress, 24, true);
     key(QEvent::KeyRelease, 24);
     ASSERT_TRUE(PumpUntil([&] { return panel->GetStepCount() == 2; }));
-    std::filesystem::create_directories("screenshots");
-    ASSERT_TRUE(renderer_->Grab(Main()).save("screenshots/macro_panel_recording.png"));
-    click(panel->Find("macro_btn_stopredio"));
+    ASSERT_TRUE(SaveShot(renderer_->Grab(Main()), "macro_panel_recording"));
+    Click(panel->Find("macro_btn_stopredio"));
     ASSERT_TRUE(PumpUntil([&] { return !Main().Macros().Recording(); }));
     const auto saved = [&] {
         const auto macro = MacroDocument::Load(*panel->SelectedMacroFile());
@@ -645,13 +610,13 @@ TEST_F(MainWindowQtTest, TheMacroPanelRecordsKeysAndTakesItsStepMenuWithTheMouse
     ASSERT_EQ(recorded.size(), 2u);
     recorded[0].delay = 0;
     EXPECT_EQ(recorded, (std::vector<MacroEvent>{{"down", 0x14, 0, MacroEvent::kKey}, {"up", 0x14, 0, MacroEvent::kKey}}));
-    EXPECT_TRUE(widget(panel->Find("macro_btn_starredio")));
+    EXPECT_TRUE(ShownWidget(panel->Find("macro_btn_starredio")));
 
     // A double-click on the first step opens the step menu at the pointer; its click item
     // puts a press and a release of the left button after that step.
     CListUI* steps = dynamic_cast<CListUI*>(panel->Find("macro_action_list"));
     ASSERT_NE(steps, nullptr);
-    QWidget* row = widget(steps->GetItemAt(0));
+    QWidget* row = ShownWidget(steps->GetItemAt(0));
     ASSERT_NE(row, nullptr);
     QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(20, row->height() / 2));
     ASSERT_TRUE(PumpUntil([&] { return panel->GetSelectedStep() == 0; }));
@@ -669,34 +634,25 @@ TEST_F(MainWindowQtTest, TheMacroPanelRecordsKeysAndTakesItsStepMenuWithTheMouse
     ASSERT_TRUE(PumpUntil([&] { return saved().size() == 4; }));
     EXPECT_EQ(saved()[1], (MacroEvent{"down", 1, 50, MacroEvent::kMouseButton}));
     EXPECT_EQ(saved()[2], (MacroEvent{"up", 1, 50, MacroEvent::kMouseButton}));
-    ASSERT_TRUE(PumpUntil([&] { return steps->GetCount() == 4 && widget(steps->GetItemAt(3)); }));
-    ASSERT_TRUE(renderer_->Grab(Main()).save("screenshots/macro_panel.png"));
+    ASSERT_TRUE(PumpUntil([&] { return steps->GetCount() == 4 && ShownWidget(steps->GetItemAt(3)); }));
+    ASSERT_TRUE(SaveShot(renderer_->Grab(Main()), "macro_panel"));
     // The rows are drawn inside the list, with their names.
-    QWidget* list = widget(steps);
-    const QRect rowRect(widget(steps->GetItemAt(3))->mapTo(list, QPoint(0, 0)), widget(steps->GetItemAt(3))->size());
+    QWidget* list = ShownWidget(steps);
+    const QRect rowRect(ShownWidget(steps->GetItemAt(3))->mapTo(list, QPoint(0, 0)), ShownWidget(steps->GetItemAt(3))->size());
     EXPECT_TRUE(list->rect().contains(rowRect));
 }
 
 TEST_F(MainWindowQtTest, TheHeadsetsPanelsAreUsedWithTheMouse) {
-    LumoraApp::Options options;
-    options.demoDevices = std::vector<std::string>{"headset"};
-    options.demoPacing = false;
-    options.installRenderer = [&](MessageLoop& loop) { renderer_ = QtRenderer::Install(argc_, argv_, loop); };
-    Start(options);
-    ASSERT_TRUE(renderer_);
+    ASSERT_TRUE(StartWindow({"headset"}));
     ASSERT_TRUE(PumpUntil([&] { return VisibleTabs() == 1; }));
     auto* headset = dynamic_cast<COrvaneHS6533Device*>(Main().FindPage("HD"));
     ASSERT_NE(headset, nullptr);
     ASSERT_TRUE(PumpUntil([&] { return headset->Audio() != nullptr; }));
     EmulatedAudioDevice& chip = *app_->Rig()->Headset()->Audio();
+    // A page just switched to is drawn on the next flush.
     auto widget = [&](std::string_view name) {
-        CControlUI* control = headset->FindSubControl(name);
-        QWidget* w = nullptr;
-        // A page just switched to is drawn on the next flush.
-        EXPECT_TRUE(PumpUntil([&] {
-            w = control ? renderer_->WidgetFor(*control) : nullptr;
-            return w && w->isVisible();
-        })) << name;
+        QWidget* w = ShownWidget(headset->FindSubControl(name));
+        EXPECT_NE(w, nullptr) << name;
         return w;
     };
     auto click = [&](std::string_view name, QPoint at = {}) {
@@ -722,8 +678,7 @@ TEST_F(MainWindowQtTest, TheHeadsetsPanelsAreUsedWithTheMouse) {
     PumpFor(std::chrono::milliseconds(100));
     const QImage shot = renderer_->Grab(Main());
     ASSERT_FALSE(shot.isNull());
-    std::filesystem::create_directories("screenshots");
-    ASSERT_TRUE(shot.save("screenshots/headset_panels.png"));
+    ASSERT_TRUE(SaveShot(shot, "headset_panels"));
     // Every control of the panel lies inside the window, down to its last row.
     for (const char* name : {"hs_EQ_btn_delete", "custom_eq_name_combo", "6533_eq_hz_slider_9", "custom_eq_message",
                              "6533_MicMoniter_range"}) {
@@ -744,12 +699,7 @@ TEST_F(MainWindowQtTest, TheHeadsetsPanelsAreUsedWithTheMouse) {
 }
 
 TEST_F(MainWindowQtTest, ThePadsPageShowsThePhoneOnItsPowerPanel) {
-    LumoraApp::Options options;
-    options.demoDevices = std::vector<std::string>{"mousepad"};
-    options.demoPacing = false;
-    options.installRenderer = [&](MessageLoop& loop) { renderer_ = QtRenderer::Install(argc_, argv_, loop); };
-    Start(options);
-    ASSERT_TRUE(renderer_);
+    ASSERT_TRUE(StartWindow({"mousepad"}));
     ASSERT_TRUE(PumpUntil([&] { return VisibleTabs() == 1; }));
     COrvaneUSBDevice* pad = Main().FindPage("MousePad");
     ASSERT_NE(pad, nullptr);
@@ -769,38 +719,26 @@ TEST_F(MainWindowQtTest, ThePadsPageShowsThePhoneOnItsPowerPanel) {
     ASSERT_TRUE(picture && picture->isVisible());
     const QImage shot = renderer_->Grab(Main());
     ASSERT_FALSE(shot.isNull());
-    std::filesystem::create_directories("screenshots");
-    ASSERT_TRUE(shot.save("screenshots/mouse_pad_page.png"));
+    ASSERT_TRUE(SaveShot(shot, "mouse_pad_page"));
     const QRect inWindow(picture->mapTo(picture->window(), QPoint(0, 0)), picture->size());
     EXPECT_TRUE(picture->window()->rect().contains(inWindow));
     EXPECT_TRUE(renderer_->WidgetFor(*pad->LightButton(7))->isVisible());
 }
 
-}  // namespace
 // The key assignment panel and the recoil editor of the mouse page, used with the mouse.
 TEST_F(MainWindowQtTest, TheKeyPanelAndTheRecoilEditorTakeRealClicks) {
-    LumoraApp::Options options;
-    options.demoDevices = {"mouse"};
-    options.demoPacing = false;
-    options.installRenderer = [&](MessageLoop& loop) { renderer_ = QtRenderer::Install(argc_, argv_, loop); };
-    Start(options);
-    ASSERT_TRUE(renderer_);
+    ASSERT_TRUE(StartWindow({"mouse"}));
     ASSERT_TRUE(PumpUntil([&] { return VisibleTabs() == 1; }));
     auto* mouse = dynamic_cast<COrvaneMouseDevice*>(Main().FindPage("mouse"));
     ASSERT_NE(mouse, nullptr);
     ASSERT_TRUE(PumpUntil([&] { return mouse->CommandTransport().Opened() && !mouse->CurrentKeyList().empty(); }));
     PumpFor(std::chrono::milliseconds(300));  // fitted to the monitor: clicks go where the controls are
-    auto widget = [&](std::string_view name) -> QWidget* {
-        CControlUI* control = mouse->FindSubControl(name);
-        EXPECT_NE(control, nullptr) << name;
-        if (!control) return nullptr;
-        EXPECT_TRUE(PumpUntil([&] { return renderer_->WidgetFor(*control) && renderer_->WidgetFor(*control)->isVisible(); }))
-            << name;
-        return renderer_->WidgetFor(*control);
+    auto widget = [&](std::string_view name) {
+        QWidget* w = ShownWidget(mouse->FindSubControl(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
     };
-    auto click = [&](std::string_view name) {
-        if (QWidget* w = widget(name)) QTest::mouseClick(w, Qt::LeftButton);
-    };
+    auto click = [&](std::string_view name) { Click(mouse->FindSubControl(name)); };
     click("key_Op_tab");
     ASSERT_TRUE(PumpUntil([&] { return mouse->GetFunctionPage() == 2; }));
 
@@ -830,23 +768,17 @@ TEST_F(MainWindowQtTest, TheKeyPanelAndTheRecoilEditorTakeRealClicks) {
     EXPECT_EQ(mouse->ShootPanel()->CurrentPattern(), 3);
     EXPECT_EQ(mouse->FindSubControl("bullet_select_index")->GetText(), "29");
 
-    std::filesystem::create_directories("screenshots");
     const QImage shot = renderer_->Grab(Main());
-    ASSERT_TRUE(shot.save("screenshots/key_panel_and_recoil_editor.png"));
+    ASSERT_TRUE(SaveShot(shot, "key_panel_and_recoil_editor"));
     // Both panels lie inside the window with their texts drawn.
     for (std::string_view name : {"key_butt_prosave", "shootdate_save_btn"}) {
         QWidget* button = widget(name);
         ASSERT_NE(button, nullptr);
         const QRect inWindow(button->mapTo(button->window(), QPoint(0, 0)), button->size());
         EXPECT_TRUE(button->window()->rect().contains(inWindow)) << name;
-        const qreal scale = shot.devicePixelRatio();
-        std::set<QRgb> colours;
-        for (int y = 0; y < button->height(); ++y)
-            for (int x = 0; x < button->width(); ++x)
-                colours.insert(shot.pixel(static_cast<int>((inWindow.x() + x) * scale),
-                                          static_cast<int>((inWindow.y() + y) * scale)));
-        EXPECT_GT(colours.size(), 3u) << name << " shows no text";
+        EXPECT_GT(ColoursUnder(shot, button), 3u) << name << " shows no text";
     }
 }
 
+}  // namespace
 }  // namespace lumora
