@@ -124,13 +124,15 @@ const HidField* FindValueField(const HidCollectionInfo& info, HidReportType type
 
 HidDevice::HidDevice() {
     abort_fd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (abort_fd_ < 0) LOG_ERROR("hid", "eventfd failed: errno %d", errno);
+    reader_.wake_fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (abort_fd_ < 0 || reader_.wake_fd < 0) LOG_ERROR("hid", "eventfd failed: errno %d", errno);
 }
 
 HidDevice::~HidDevice() {
     Close();
     FreePaths();
     if (abort_fd_ >= 0) ::close(abort_fd_);
+    if (reader_.wake_fd >= 0) ::close(reader_.wake_fd);
 }
 
 bool HidDevice::EnumeratePaths() {
@@ -182,8 +184,8 @@ bool HidDevice::HungUp() const {
 }
 
 void HidDevice::NoteHangUp(HidConnection& connection) {
-    if (connection.HungUp()) return;
     connection.MarkHungUp();
+    if (!connection.FirstHangUpReport()) return;
     HidHangUps::Report(connection.Identity().instance);
     LOG_INFO("hid", "%s hung up", path_.c_str());
 }
@@ -197,7 +199,7 @@ bool HidDevice::Open(std::string_view path, bool read, bool write, bool overlapp
     open_exclusive_ = exclusive;
     path_.assign(path);
     open_error_ = ENODEV;
-    if (abort_fd_ < 0) {
+    if (abort_fd_ < 0 || reader_.wake_fd < 0) {
         open_error_ = EMFILE;
         return false;
     }
@@ -211,7 +213,20 @@ bool HidDevice::Open(std::string_view path, bool read, bool write, bool overlapp
         return false;
     }
     int error = 0;
-    std::unique_ptr<HidConnection> connection = backend->Open(path, read, write, &error);
+    // A record that reads and writes shares the node with the others that do (HidConnection).
+    const bool shared = read && write && !exclusive;
+    std::shared_ptr<HidConnection> connection;
+    if (shared) connection = HidShareTable::Instance().Connection(node, backend->Instance(path));
+    // The backend checks what the path says of the device; a shared connection is checked here.
+    if (connection && (connection->Identity().vendor_id != PathVendorId(path) ||
+                       connection->Identity().product_id != PathProductId(path))) {
+        HidShareTable::Instance().Release(node, write, exclusive);
+        return false;
+    }
+    if (!connection) {
+        connection = backend->Open(path, read, write, &error);
+        if (connection && shared) HidShareTable::Instance().KeepConnection(node, connection);
+    }
     if (!connection || !LoadCapabilities(*connection)) {
         HidShareTable::Instance().Release(node, write, exclusive);
         ClearCapabilities();
@@ -221,6 +236,9 @@ bool HidDevice::Open(std::string_view path, bool read, bool write, bool overlapp
     open_error_ = 0;
     instance_ = connection->Identity().instance;
     share_node_ = node;
+    reader_.ids = preparsed_.report_ids[0];
+    reader_.numbered = uses_report_ids_;
+    connection->Attach(reader_);
     std::lock_guard lock(state_mutex_);
     connection_ = std::move(connection);
     return true;
@@ -370,6 +388,7 @@ void HidDevice::Close() {
         cancelled_ = false;  // nothing left to refuse: a closed record has no transfers
     }
     if (closing) {
+        closing->Detach(reader_);
         HidShareTable::Instance().Release(share_node_, open_write_, open_exclusive_);
         share_node_.clear();
     }
@@ -419,36 +438,22 @@ int HidDevice::Read(uint8_t* buffer, uint32_t length, uint32_t* bytes_read, uint
     read_in_progress_ = true;
     const uint32_t report_length = caps_.input_report_byte_length;
     int result = 0;
-    timespec start{};
-    clock_gettime(CLOCK_MONOTONIC, &start);
     if (buffer == nullptr || report_length == 0 || length < report_length) {
         LOG_WARNING("hid", "%s: read buffer of %u bytes for %u-byte reports", path_.c_str(), length, report_length);
     } else {
-        for (;;) {
-            short revents = 0;
-            if (!WaitReady(connection->Fd(), POLLIN, timeout_ms, start, &revents)) break;
-            if (!(revents & POLLIN)) {
-                // Hang-up or error with nothing left to read: the device is gone.
-                NoteHangUp(*connection);
-                break;
-            }
-            // Numbered reports arrive with their ID; unnumbered ones get the 0 ID byte Windows shows.
-            uint8_t* raw = uses_report_ids_ ? read_scratch_.data() : read_scratch_.data() + 1;
-            read_scratch_[0] = 0;
-            const ssize_t n = ::read(connection->Fd(), raw, kMaxRawReport);
-            if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
-            if (n == 0 || (n < 0 && IsHangUpError(errno))) NoteHangUp(*connection);
-            if (n <= 0) break;
-            const size_t got = static_cast<size_t>(n) + (uses_report_ids_ ? 0 : 1);
-            // Reports of the node's other collections are not ours: not read, so not traced.
-            if (uses_report_ids_ && !preparsed_.HasInputReportId(read_scratch_[0])) continue;
+        // Reports of the node's other collections are not ours: they go to their records, and
+        // are traced there.
+        const long received =
+            connection->Receive(reader_, read_scratch_.data(), read_scratch_.size(), timeout_ms, abort_fd_);
+        if (received < 0) NoteHangUp(*connection);
+        if (received > 0) {
+            const size_t got = static_cast<size_t>(received);
             HidTrace::Record(path_, 'R', read_scratch_.data(), got);
             const size_t copy = std::min<size_t>(got, report_length);
             std::memcpy(buffer, read_scratch_.data(), copy);
             std::memset(buffer + copy, 0, report_length - copy);
             if (bytes_read) *bytes_read = report_length;
             result = 1;
-            break;
         }
     }
     read_in_progress_ = false;

@@ -75,6 +75,9 @@ public:
     // The connection behind the path right now (HidBackend::Instance); empty when none.
     static std::string PathInstance(std::string_view path);
 
+    // Times a read of this record woke up for nothing of its own (another collection's
+    // report, a look whether command traffic has ended).
+    uint64_t IdleWakes() const { return reader_.idle_wakes.load(std::memory_order_relaxed); }
     // The device hung up under a transfer of this record (it is gone, whatever its path
     // says); cleared by the next Open or Close. The hang-up is also reported to HidHangUps.
     bool HungUp() const;
@@ -128,6 +131,7 @@ private:
     bool aborting_ = false;                      // guarded by state_mutex_
     bool cancelled_ = false;                     // guarded by state_mutex_
     int abort_fd_ = -1;                          // eventfd; readable while an abort is pending
+    HidConnection::Reader reader_;               // this record's share of the node's input reports
 
     std::string path_;
     std::string instance_;

@@ -248,6 +248,54 @@ TEST_F(HidDeviceTest, TraceHasOneLinePerReportUnderItsCollection) {
     std::remove(file.c_str());
 }
 
+// A device's command and event collections share its node: the event record waits
+// without a time limit and is not woken by the replies of the command traffic; an event
+// that arrives amid the traffic reaches it through the command record's reads, and once
+// the traffic has ended it watches the node again.
+TEST_F(HidDeviceTest, CommandTrafficDoesNotWakeTheEventReaderOfItsNode) {
+    HidDevice commands, events;
+    ASSERT_TRUE(commands.Open(col4_, true, true, true, false));
+    ASSERT_TRUE(events.Open(col3_, true, true, true, false));
+    EXPECT_TRUE(Eventually([&] { return device_->OpenChannels() == 1; }));  // one node, one connection
+    std::atomic<int> seen{0};
+    std::atomic<int> last_usage{0};
+    std::thread reader([&] {
+        uint8_t buffer[3];
+        while (events.Read(buffer, sizeof buffer, nullptr, kInfinite) == 1) {
+            EXPECT_EQ(buffer[0], 3);
+            last_usage = buffer[1] | buffer[2] << 8;
+            ++seen;
+        }
+    });
+    std::this_thread::sleep_for(20ms);  // the event read waits on the node
+    const auto start = std::chrono::steady_clock::now();
+    constexpr int kPages = 200;
+    for (int i = 0; i < kPages; ++i) {
+        const auto request = Command(static_cast<uint8_t>(i % 2 == 0 ? 0x01 : 0x1C));
+        ASSERT_EQ(commands.Write(request.data(), 64, nullptr, 1000), 1);
+        uint8_t reply[64];
+        ASSERT_EQ(commands.Read(reply, sizeof reply, nullptr, 1000), 1);
+        ASSERT_EQ(reply[3], request[3]) << i;
+        if (i == kPages / 2) device_->SendInputReport({3, 0x01, 0x04});
+    }
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_TRUE(Eventually([&] { return seen == 1; }));
+    EXPECT_EQ(last_usage.load(), 0x401);
+    // Two replies before it steps aside, then a look every kQuiet while the traffic runs.
+    EXPECT_LE(events.IdleWakes(), 4u + static_cast<uint64_t>(took / HidConnection::kQuiet)) << events.IdleWakes();
+
+    device_->SendInputReport({3, 0x02, 0x04});  // after the traffic: read from the node again
+    EXPECT_TRUE(Eventually([&] { return seen == 2; }));
+    EXPECT_EQ(last_usage.load(), 0x402);
+    events.Close();
+    reader.join();
+    // The command record keeps the node.
+    const auto request = Command(0x01);
+    ASSERT_EQ(commands.Write(request.data(), 64, nullptr, 1000), 1);
+    uint8_t reply[64];
+    EXPECT_EQ(commands.Read(reply, sizeof reply, nullptr, 1000), 1);
+}
+
 // Open, close and abort from other threads while transfers run: no hang, no race.
 TEST_F(HidDeviceTest, ConcurrentCloseAndReopenWhileTransferring) {
     HidDevice hid;
