@@ -6,6 +6,7 @@
 
 #include "app/automation_protocol.h"
 #include "app/main_wnd.h"
+#include "devices/orvane_usb_device.h"
 #include "platform/evdev_key_map.h"
 #include "platform/input_capture.h"
 #include "platform/logger.h"
@@ -169,6 +170,13 @@ BusReply AutomationCommands::Execute(const std::vector<std::string>& args) {
         return BusReply{AutomationProtocol::kOk, {}};
     }
     // get
+    // A light of a page nobody watches shows what the page renders now.
+    for (CControlUI* c = control; c; c = c->GetParent()) {
+        if (auto* page = dynamic_cast<COrvaneUSBDevice*>(c)) {
+            page->RefreshPreviewNow();
+            break;
+        }
+    }
     auto value = control->GetProperty(args[2]);
     if (!value) return Failed("no property " + args[2] + " on " + controlName);
     return BusReply{AutomationProtocol::kOk, *value + "\n"};

@@ -657,7 +657,9 @@ void DeviceHub::RefreshTabState() {
 }
 
 void DeviceHub::UpdatePreviews() {
-    const bool window_shown = window_.IsWindowVisible() && !window_.IsIconic();
+    // Headless nobody looks at a preview: it is refreshed when a script asks for it.
+    const bool window_shown = CPaintManagerUI::GetRenderer() != nullptr && window_.IsWindowVisible() &&
+                              !window_.IsIconic();
     for (size_t row = 0; row < tabs_.size(); ++row) {
         const TabEntry& entry = tabs_[row];
         if (!entry.page || !entry.tab) continue;

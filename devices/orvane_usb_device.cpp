@@ -707,6 +707,12 @@ bool COrvaneUSBDevice::SendFrame(const uint8_t* bytes, size_t length) {
     return result == DeviceTransport::kSuccess;
 }
 
+void COrvaneUSBDevice::RefreshPreviewNow() {
+    // A shown preview is kept current by the light thread and the tab timer.
+    if (!PreviewShown() && Renders()) engine_.Advance(Now());
+    RefreshLights();
+}
+
 void COrvaneUSBDevice::SetPreviewShown(bool shown) {
     if (preview_shown_.exchange(shown) != shown) streamer_.Wake();
 }

@@ -209,6 +209,9 @@ public:
     // The page is on screen (its tab selected, the window shown): the light thread renders
     // for the preview even when no frame goes to the device. Any thread.
     void SetPreviewShown(bool shown);
+    // The preview brought up to date now, on the UI thread, for someone who asks for it
+    // while no preview is shown (a script's `get`): the effect is run up to now first.
+    void RefreshPreviewNow();
     bool PreviewShown() const override { return preview_shown_.load(); }
 
     // --- getters

@@ -25,6 +25,7 @@
 #include "ui/device_key_button_ui.h"
 #include "ui/menu_cmd.h"
 #include "ui/menu_wnd.h"
+#include "ui/ui_renderer.h"
 #include "update/set_wnd.h"
 #include "update/update_info_list_item_ui.h"
 
@@ -102,6 +103,8 @@ protected:
     bool NoDeviceShown() { return Main().FindControl("No_device_Link")->GetVisibleFlag(); }
 
     std::shared_ptr<ManualClock> clock_ = std::make_shared<ManualClock>();
+    // A renderer that draws nothing: someone watches the window.
+    IUiRenderer viewer_;
 };
 
 TEST_F(MainWindowTest, WithoutDevicesTheWindowSaysSoAndOnlyMouseAndKeyboardPagesExist) {
@@ -495,9 +498,15 @@ TEST_F(MainWindowTest, ReadyDeviceStreamsFromItsLightThreadAndThePreviewFollowsT
     EXPECT_FALSE(Hub().TabTimerArmed(mouse, 1007));  // wired
     EXPECT_TRUE(Hub().SyncAvailable());
 
-    // Exactly the selected page shows its preview.
+    // Headless nobody watches the window: no preview, no preview timer.
     Hub().ShowDeviceTab(keyboard, true, true);
     ASSERT_TRUE(Main().IsWindowVisible());
+    EXPECT_FALSE(keyboard_page->PreviewShown());
+    EXPECT_FALSE(Hub().TabTimerArmed(keyboard, 1000));
+
+    // Drawn, exactly the selected page shows its preview.
+    CPaintManagerUI::SetRenderer(&viewer_);
+    Hub().UpdatePreviews();
     EXPECT_TRUE(keyboard_page->PreviewShown());
     EXPECT_FALSE(mouse_page->PreviewShown());
     EXPECT_TRUE(Hub().TabTimerArmed(keyboard, 1000));
@@ -527,6 +536,30 @@ TEST_F(MainWindowTest, ReadyDeviceStreamsFromItsLightThreadAndThePreviewFollowsT
     EXPECT_FALSE(Hub().TabTimerArmed(keyboard, 1000));
     EXPECT_FALSE(keyboard_page->PreviewShown());
     EXPECT_FALSE(Hub().SyncAvailable());
+}
+
+// Headless the lights are not refreshed for nobody; a script that asks gets what the
+// page renders at that moment.
+TEST_F(MainWindowTest, WithNobodyWatchingAScriptGetsTheLightsThePageRendersNow) {
+    StartWith({"keyboard"});
+    Scan();
+    Advance(500ms);
+    COrvaneUSBDevice* keyboard = Page("keyboard");
+    ASSERT_TRUE(keyboard->WorkerRunning(COrvaneUSBDevice::Worker::Lighting));
+    Hub().ShowDeviceTab(keyboard->TabIndex(), true, true);
+    ASSERT_FALSE(keyboard->PreviewShown());
+    auto light = [&] { return Ctl({"get", "keyboard:light_40", "colour"}).text; };
+    LightInfo still;
+    still.selectItem = 6;  // static: the keyboard animates it itself, the host only previews it
+    still.light = 4;
+    still.red = 255;
+    keyboard->SetLightSettings(still);
+    EXPECT_EQ(light(), "#000000FF\n");  // as the button keeps it: red | blue << 8 | green << 16
+    still.red = 0;
+    still.blue = 255;
+    keyboard->SetLightSettings(still);
+    EXPECT_EQ(light(), "#0000FF00\n");
+    EXPECT_FALSE(Hub().TabTimerArmed(keyboard->TabIndex(), 1000));
 }
 
 TEST_F(MainWindowTest, PreviousAndNextDeviceStopAtTheEnds) {
