@@ -21,7 +21,8 @@ void DiscoveryThread::Stop() { worker_.Stop(); }
 
 void DiscoveryThread::Body(const StopEvent& stop) {
     for (;;) {
-        if (stop.Wait(std::chrono::milliseconds(1))) {
+        // One wake-up a pass: the stop event is looked at, not waited on, before it.
+        if (stop.IsSet()) {
             LOG_DEBUG("discovery", "抓取设备线程设定退出");
             return;
         }

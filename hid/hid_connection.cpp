@@ -73,9 +73,6 @@ long HidConnection::Receive(Reader& reader, uint8_t* out, size_t capacity, uint3
     const auto start = SteadyClock::now();
     const bool waits_long = timeout_ms == kInfinite;
     for (;;) {
-        uint64_t drained = 0;
-        while (::read(reader.wake_fd, &drained, sizeof drained) > 0) {
-        }
         int wait_ms = -1;
         bool watch = true;
         {
@@ -105,6 +102,12 @@ long HidConnection::Receive(Reader& reader, uint8_t* out, size_t capacity, uint3
         pollfd fds[3] = {{abort_fd, POLLIN, 0}, {reader.wake_fd, POLLIN, 0}, {watch ? fd_ : -1, POLLIN, 0}};
         const int n = ::poll(fds, 3, wait_ms);
         const int poll_error = n < 0 ? errno : 0;
+        if (n > 0 && (fds[1].revents & POLLIN)) {
+            // Reset only when signalled: a left-over signal costs one look at the queue.
+            uint64_t drained = 0;
+            while (::read(reader.wake_fd, &drained, sizeof drained) > 0) {
+            }
+        }
         std::lock_guard lock(mutex_);
         if (!waits_long) {
             --timed_readers_;

@@ -478,15 +478,19 @@ int HidDevice::Write(const uint8_t* buffer, uint32_t length, uint32_t* bytes_wri
         LOG_WARNING("hid", "%s: write of %u bytes refused (output reports up to %u bytes)", path_.c_str(), length,
                     caps_.output_report_byte_length);
     } else {
+        // Written at once where the node takes it; waited for only when it is full.
         for (;;) {
-            short revents = 0;
-            if (!WaitReady(connection->Fd(), POLLOUT, timeout_ms, start, &revents)) break;
-            if (!(revents & POLLOUT)) {
-                NoteHangUp(*connection);
-                break;
-            }
             const ssize_t n = ::write(connection->Fd(), buffer, length);
-            if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && errno == EAGAIN) {
+                short revents = 0;
+                if (!WaitReady(connection->Fd(), POLLOUT, timeout_ms, start, &revents)) break;
+                if (!(revents & POLLOUT)) {
+                    NoteHangUp(*connection);
+                    break;
+                }
+                continue;
+            }
             if (n < 0 && IsHangUpError(errno)) NoteHangUp(*connection);
             if (n == static_cast<ssize_t>(length)) {
                 HidTrace::Record(path_, 'W', buffer, length);
@@ -543,10 +547,14 @@ bool HidDevice::SetOutputReport(const uint8_t* buffer, uint32_t length, uint32_t
             timespec start{};
             clock_gettime(CLOCK_MONOTONIC, &start);
             for (;;) {
-                short revents = 0;
-                if (!WaitReady(connection->Fd(), POLLOUT, timeout_ms, start, &revents) || !(revents & POLLOUT)) break;
                 const ssize_t n = ::write(connection->Fd(), buffer, length);
-                if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+                if (n < 0 && errno == EINTR) continue;
+                if (n < 0 && errno == EAGAIN) {
+                    short revents = 0;
+                    if (!WaitReady(connection->Fd(), POLLOUT, timeout_ms, start, &revents) || !(revents & POLLOUT))
+                        break;
+                    continue;
+                }
                 sent = n == static_cast<ssize_t>(length);
                 break;
             }
