@@ -7,7 +7,8 @@ namespace lumora {
 bool FramePacer::Due(std::span<const uint8_t> frame, Clock::TimePoint now) const {
     if (now < paused_until_) return false;
     const bool same = valid_ && frame.size() == length_ && std::equal(frame.begin(), frame.end(), last_.begin());
-    return !same || now - sent_at_ >= kResend;
+    if (same) return now - sent_at_ >= kResend;
+    return !valid_ || now - sent_at_ >= frame_period_;
 }
 
 void FramePacer::Sent(std::span<const uint8_t> frame, bool ok, Clock::TimePoint now) {

@@ -1,8 +1,9 @@
 #pragma once
 // Decides when a page's light frame goes to the device: a frame that differs from the
-// last one sent goes at once; the same frame again at most every kResend (the device
-// keeps what it has, so repeats only refresh it); after a failed send the device rests
-// for kPause and the frame waits. Used by the light thread only.
+// last one sent goes once the frame period has passed since that one; the same frame
+// again at most every kResend (the device keeps what it has, so repeats only refresh
+// it); after a failed send the device rests for kPause and the frame waits. Used by the
+// light thread only.
 
 #include <array>
 #include <chrono>
@@ -19,6 +20,12 @@ public:
     static constexpr std::chrono::milliseconds kResend{250};
     static constexpr std::chrono::milliseconds kPause{200};
     static constexpr size_t kMaxFrame = 512;
+    // 30 frames a second, as the preview: every frame costs a report per page each way on
+    // the device's link and a wake-up of the light thread for each reply. Effects keep
+    // their own timing: the engine catches up its ticks between frames.
+    static constexpr std::chrono::milliseconds kFramePeriod{33};
+
+    explicit FramePacer(Clock::TimePoint::duration frame_period = kFramePeriod) : frame_period_(frame_period) {}
 
     // Whether `frame` should go out at `now`.
     bool Due(std::span<const uint8_t> frame, Clock::TimePoint now) const;
@@ -26,10 +33,13 @@ public:
     void Sent(std::span<const uint8_t> frame, bool ok, Clock::TimePoint now);
     // When a frame held back by a failure may go (max() when none waits).
     Clock::TimePoint RetryAt() const { return waiting_ ? paused_until_ : Clock::TimePoint::max(); }
+    // When the next changed frame may go: a frame period after the last one sent.
+    Clock::TimePoint NextFrameAt() const { return valid_ ? sent_at_ + frame_period_ : Clock::TimePoint::min(); }
     // The device may have lost what it showed (reopened, control taken back): the next frame goes.
     void Forget();
 
 private:
+    Clock::TimePoint::duration frame_period_;
     std::array<uint8_t, kMaxFrame> last_{};
     size_t length_ = 0;
     bool valid_ = false;

@@ -29,6 +29,8 @@ Clock::TimePoint LightStreamer::Send(Clock::TimePoint now, Clock::TimePoint next
         pacer_.Sent(frame, ok, now);
         (ok ? sent_ : failed_).fetch_add(1, std::memory_order_relaxed);
     }
+    // An effect that changes faster than frames may go is rendered again when the next may.
+    if (next != Clock::TimePoint::max()) next = std::max(next, pacer_.NextFrameAt());
     return std::min(next, pacer_.RetryAt());
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The light thread's work for one page: run the engine's due turns on the page's clock,
 // hand the frame to the device through the page (when it differs from the last one sent,
-// the same one at most four times a second, nothing for 200 ms after a failure), and
+// at most 30 a second; the same one at most four times a second; nothing for 200 ms after
+// a failure), and
 // sleep until the next change, a wake-up or the stop event. While the device is closed or
 // synced, while no frame goes out and no preview is shown (a wireless device, a keyboard
 // animating itself, the window hidden), and while its effect stands still, the thread
@@ -47,7 +48,9 @@ public:
     // engine catches up the ticks in between), not at every tick.
     static constexpr std::chrono::milliseconds kPreviewPeriod{33};
 
-    LightStreamer(LightEngine& engine, Device& device) : engine_(engine), device_(device) {}
+    // Changed frames go at most one per `frame_period` (FramePacer).
+    LightStreamer(LightEngine& engine, Device& device, Clock::TimePoint::duration frame_period = FramePacer::kFramePeriod)
+        : engine_(engine), device_(device), pacer_(frame_period) {}
 
     // One pass: what is due at `now`; returns when the next pass is due (max(): none).
     Clock::TimePoint Step(Clock::TimePoint now);

@@ -1,8 +1,10 @@
 // Frames delivered by the light thread's path (engine, streamer, pacer, transport) to
 // the emulated keyboard over its paced full-speed link: one report per millisecond each
 // way, and each of a frame's 10 pages waits for its reply. The effect changes every
-// 2 ms tick, faster than the link, so frames go back to back. frames_per_s is printed
-// next to link_limit_frames_per_s (1000 reports per second / 10 reports per frame).
+// 2 ms tick, faster than the link. Without a frame period frames go back to back: what
+// the path can deliver, frames_per_s next to link_limit_frames_per_s (1000 reports per
+// second / 10 reports per frame). With the pages' frame period (FramePacer::kFramePeriod)
+// it is what a page streams, next to period_limit_frames_per_s.
 
 #include <benchmark/benchmark.h>
 
@@ -38,7 +40,7 @@ private:
     DeviceTransport& transport_;
 };
 
-void BM_KeyboardFramesOverThePacedLink(benchmark::State& state) {
+void BM_KeyboardFramesOverThePacedLink(benchmark::State& state, std::chrono::milliseconds frame_period) {
     SimHost host;
     host.Add(SimHost::CommandDevice("bench"));
     DeviceTransport transport;
@@ -56,7 +58,7 @@ void BM_KeyboardFramesOverThePacedLink(benchmark::State& state) {
     cycle.fx = 1;
     engine.SetSettings(cycle);
     KeyboardOnLink device(transport);
-    LightStreamer streamer(engine, device);
+    LightStreamer streamer(engine, device, frame_period);
     const MonotonicClock clock;
     for (auto _ : state) {
         StopEvent stop;
@@ -72,10 +74,14 @@ void BM_KeyboardFramesOverThePacedLink(benchmark::State& state) {
         state.SetIterationTime(seconds);
         state.counters["frames_per_s"] = static_cast<double>(streamer.FramesSent() - before) / seconds;
         state.counters["link_limit_frames_per_s"] = 1000.0 / 10.0;
+        if (frame_period.count() > 0) state.counters["period_limit_frames_per_s"] = 1000.0 / frame_period.count();
         state.counters["failed_frames"] = static_cast<double>(streamer.FramesFailed());
     }
 }
-BENCHMARK(BM_KeyboardFramesOverThePacedLink)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_KeyboardFramesOverThePacedLink, back_to_back, std::chrono::milliseconds(0))
+    ->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_KeyboardFramesOverThePacedLink, page_frame_period, FramePacer::kFramePeriod)
+    ->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace
 }  // namespace lumora

@@ -213,9 +213,9 @@ TEST_F(DeviceLightingTest, HeadsetFramesReachTheEarCups) {
 }
 
 // The mouse's event 0x403 lights every light again in the reactive fade.
-// An animated effect wakes the light thread every tick while frames go out; for the
-// preview alone (a wireless mouse on screen) only at the preview's refresh, and the
-// effect keeps its pace across the ticks in between.
+// An animated effect wakes the light thread when the next frame may go while frames go
+// out; for the preview alone (a wireless mouse on screen) only at the preview's refresh;
+// and the effect keeps its pace across the ticks in between.
 TEST_F(DeviceLightingTest, OnlyThePreviewRendersAtThePreviewsRefresh) {
     Rig();
     auto* mouse = AddPage<COrvaneMouseDevice>(kMouseRow);
@@ -228,7 +228,7 @@ TEST_F(DeviceLightingTest, OnlyThePreviewRendersAtThePreviewsRefresh) {
     cycle.light = 4;
     mouse->SetLightSettings(cycle);
     const Clock::TimePoint now = clock_->Now();
-    EXPECT_LT(mouse->Streamer().Step(now), now + LightStreamer::kPreviewPeriod);
+    EXPECT_EQ(mouse->Streamer().Step(now), now + FramePacer::kFramePeriod);
 
     mouse->CommandTransport().SetTransportMode(DeviceTransport::kModeWireless);
     EXPECT_EQ(mouse->Streamer().Step(now), Clock::TimePoint::max()) << "nobody looks";

@@ -229,7 +229,8 @@ TEST_F(LightFramesTest, FrameReachesTheDeviceAndThePreview) {
     EXPECT_EQ(pad_->LightButton(14)->GetBrightness(), 128);
 }
 
-// The same frame goes again at most four times a second; a new one at once.
+// The same frame goes again at most four times a second; a new one once a frame period
+// has passed since the last.
 TEST_F(LightFramesTest, AnUnchangedFrameIsRepeatedAtMostFourTimesASecond) {
     Paint({1, 2, 3, 255});
     Step();
@@ -241,6 +242,9 @@ TEST_F(LightFramesTest, AnUnchangedFrameIsRepeatedAtMostFourTimesASecond) {
     Step();
     EXPECT_EQ(Frames(), 2u);
     Paint({4, 5, 6, 255});
+    Step();
+    EXPECT_EQ(Frames(), 2u);
+    clock_->Advance(FramePacer::kFramePeriod);
     Step();
     EXPECT_EQ(Frames(), 3u);
     // A device reopened may show nothing: the frame goes again at once.

@@ -11,16 +11,23 @@ namespace {
 
 using namespace std::chrono_literals;
 
-TEST(FramePacer, NewFramesAtOnceRepeatsAtMostFourTimesASecondAndARestAfterAFailure) {
+TEST(FramePacer, NewFramesEveryPeriodRepeatsAtMostFourTimesASecondAndARestAfterAFailure) {
     ManualClock clock;
     FramePacer pacer;
     const std::vector<uint8_t> a(510, 1), b(510, 2), shorter(45, 1);
-    EXPECT_TRUE(pacer.Due(a, clock.Now()));
+    EXPECT_EQ(pacer.NextFrameAt(), Clock::TimePoint::min());
+    EXPECT_TRUE(pacer.Due(a, clock.Now())) << "the first frame goes at once";
     pacer.Sent(a, true, clock.Now());
+    EXPECT_EQ(pacer.NextFrameAt(), clock.Now() + FramePacer::kFramePeriod);
     EXPECT_FALSE(pacer.Due(a, clock.Now()));
-    EXPECT_TRUE(pacer.Due(b, clock.Now())) << "a changed frame goes at once";
+    EXPECT_FALSE(pacer.Due(b, clock.Now())) << "a changed frame waits for the frame period";
+    clock.Advance(FramePacer::kFramePeriod - 1ms);
+    EXPECT_FALSE(pacer.Due(b, clock.Now()));
+    clock.Advance(1ms);
+    EXPECT_TRUE(pacer.Due(b, clock.Now())) << "then it goes";
     EXPECT_TRUE(pacer.Due(shorter, clock.Now())) << "so does one of another length";
-    clock.Advance(249ms);
+    EXPECT_FALSE(pacer.Due(a, clock.Now())) << "the same one not yet";
+    clock.Advance(249ms - FramePacer::kFramePeriod);
     EXPECT_FALSE(pacer.Due(a, clock.Now()));
     clock.Advance(1ms);
     EXPECT_TRUE(pacer.Due(a, clock.Now())) << "the same frame again after 250 ms";
