@@ -1,23 +1,25 @@
 // CPU time of `lumora --headless --demo[=...]` with its devices plugged: the program (and
 // its emulated devices, which run in the same process) is started beside this benchmark
-// with private XDG folders, given time to find its devices, then measured for 10 s per
-// thread from /proc/<pid>/task/*/schedstat. Threads are told apart by name: the
-// emulator's are "sim:*" and are not the program's cost. Counters (shares of one core):
-// program_percent (every other thread) next to target_percent, sim_percent, and
-// program_percent of each thread name as "<name>%". The synchronised case also reads
-// the HID trace of the measured time: spread_ms is the largest distance between the
-// devices' frame changes of one flash, next to spread_limit_ms.
+// with private XDG folders, given time to find its devices, set up as a script would
+// set it up, then measured for 10 s per thread from /proc/<pid>/task/*/schedstat.
+// Threads are told apart by name: the emulator's are "sim:*" and are not the program's
+// cost. Counters (shares of one core): program_percent (every other thread) next to
+// target_percent, sim_percent, and program_percent of each thread name as "<name>%".
+// The window case runs the Qt window on Qt's offscreen platform with the keyboard's page
+// on screen. The synchronised case also reads the HID trace of the measured time:
+// spread_ms is the largest distance between the devices' frame changes of one flash, next
+// to spread_limit_ms.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <sstream>
 #include <spawn.h>
@@ -29,6 +31,8 @@
 #include <vector>
 
 #include "bench/app/demo_instance.h"
+#include "platform/paths.h"
+#include "profiles/json_file.h"
 #include "tests/app/frame_trace.h"
 
 namespace lumora {
@@ -81,55 +85,123 @@ std::map<std::string, ThreadTime> ThreadTimes(pid_t pid) {
 
 using Commands = std::vector<std::vector<std::string>>;
 
-// The scenario, set as a script would through lumora-ctl once the pages have
-// connected: the keyboard's record of its active profile gets mode 30 (host-driven,
-// animated every tick), the mouse's static (position 3), and each device says its
-// settings changed (0x401), so its page reads the record again. The pad and the headset
-// keep their profiles' effect (wave at position 0): no script reaches their lights yet.
-const Commands kScenario = {
+// Light mode positions of the pad's and the headset's mode lists.
+constexpr int kPadWave = 0;
+constexpr int kBreathing = 2;
+constexpr int kStill = 3;
+
+struct Scenario {
+    // lumora-ctl commands once the pages have connected.
+    Commands commands;
+    // Light modes by page kind ("MousePad", "HD"), chosen as ChooseLightMode says.
+    std::vector<std::pair<std::string, int>> modes;
+    bool window = false;  // the Qt window shown with the keyboard's page, else headless
+    // The page whose tab is brought up before the commands; its frames are traced and
+    // their spread measured (the synchronised case).
+    std::string show;
+};
+
+// Steps through the device tabs with the window's arrows (they stop at the ends) until the
+// control is on screen.
+bool ShowPageOf(DemoInstance& instance, const std::string& control) {
+    for (const char* arrow : {"main:device_select_next", "main:device_select_prev"}) {
+        for (int i = 0; i < 6; ++i) {
+            std::string shown;
+            if (instance.Request({"get", control, "shown"}, &shown) == 0 && shown == "true\n") return true;
+            if (instance.Request({"notify", "click", arrow}) != 0) return false;
+        }
+    }
+    return false;
+}
+
+bool Run(DemoInstance& instance, const Commands& commands, std::string* failed) {
+    for (const auto& command : commands) {
+        if (instance.Request(command, failed) != 0) {
+            *failed = "lumora-ctl " + command[0] + " " + command[1] + " " + command[2] + ": " + *failed;
+            return false;
+        }
+    }
+    return true;
+}
+
+// What a script does to give a page ("MousePad", "HD") another light mode without the
+// lighting panel: on the page, export the current profile, change its light mode, import
+// it and choose it (the list's second entry; it is applied 400 ms later).
+bool ChooseLightMode(DemoInstance& instance, const std::filesystem::path& folder, const std::string& kind, int mode,
+                     std::string* failed) {
+    if (!ShowPageOf(instance, kind + ":device_export_btn")) {
+        *failed = "the " + kind + " page did not come on screen";
+        return false;
+    }
+    const std::filesystem::path exported = folder / (kind + "_exported.json");
+    const std::filesystem::path changed = folder / (kind + "_" + std::to_string(mode) + ".json");
+    if (!Run(instance, {{"dialog", "file", exported.string()}, {"notify", "click", kind + ":device_export_btn"}}, failed))
+        return false;
+    Json::Value profile = CJsonFile::ReadJson(exported);
+    if (!profile["Device"][0].isObject()) {
+        *failed = "the " + kind + " page exported no profile";
+        return false;
+    }
+    profile["Device"][0]["LightInfo"]["SelectItem"] = mode;
+    profile["profilename"] = "still";
+    if (!CJsonFile::WriteJson(changed, profile)) {
+        *failed = "cannot write " + changed.string();
+        return false;
+    }
+    return Run(instance,
+               {{"dialog", "file", changed.string()},
+                {"notify", "click", kind + ":device_import_btn"},
+                {"notify", "itemselect", kind + ":device_profile_combo", "1"}},
+               failed);
+}
+
+// The scenario: the keyboard's record of its active profile gets mode 30
+// (host-driven, animated every tick) and the mouse's static (position 3), each device
+// saying its settings changed (0x401) so that its page reads the record again; the pad
+// keeps its wave, the headset breathes.
+const Commands kKeyboard30MouseStill = {
     {"sim", "set", "keyboard", "settings", "1", "1e0400"},
     {"sim", "event", "keyboard", "0x401"},
     {"sim", "set", "mouse", "settings", "1", "030400"},
     {"sim", "event", "mouse", "0x401"},
 };
-// Every effect the bus reaches stands still: keyboard and mouse static.
-const Commands kStatic = {
-    {"sim", "set", "keyboard", "settings", "1", "060400"},
-    {"sim", "event", "keyboard", "0x401"},
-    {"sim", "set", "mouse", "settings", "1", "030400"},
-    {"sim", "event", "mouse", "0x401"},
-};
-
+const Scenario kScenario{kKeyboard30MouseStill, {{"MousePad", kPadWave}, {"HD", kBreathing}}};
+// Every effect stands still: keyboard and mouse static, pad and headset static.
+const Scenario kStatic{{{"sim", "set", "keyboard", "settings", "1", "060400"},
+                        {"sim", "event", "keyboard", "0x401"},
+                        {"sim", "set", "mouse", "settings", "1", "030400"},
+                        {"sim", "event", "mouse", "0x401"}},
+                       {{"MousePad", kStill}, {"HD", kStill}}};
+// The scenario with the window on screen showing the keyboard's page; and every effect
+// still there, which leaves what the window costs without an animated preview.
+const Scenario kWindow{kScenario.commands, kScenario.modes, true};
+const Scenario kWindowStatic{kStatic.commands, kStatic.modes, true};
 // Four devices follow the mouse's flash at the fastest speed ("deng_same_mode") and the
-// window is hidden to the tray. The mouse's tab is brought up first (SyncShown).
-const Commands kSynchronised = {
-    {"notify", "click", "mouse:deng_Op_tab"},
-    {"notify", "itemselect", "mouse:light_combo_modeSelect", "4"},
-    {"notify", "valuechanged", "mouse:deng_speed_slider", "4"},
-    {"notify", "click", "mouse:color_option_3"},
-    {"notify", "click", "mouse:deng_same_mode"},
-    {"notify", "click", "main:closebtn"},
-};
+// window is hidden to the tray. The mouse's tab is brought up first.
+const Scenario kSynchronised{{{"notify", "click", "mouse:deng_Op_tab"},
+                              {"notify", "itemselect", "mouse:light_combo_modeSelect", "4"},
+                              {"notify", "valuechanged", "mouse:deng_speed_slider", "4"},
+                              {"notify", "click", "mouse:color_option_3"},
+                              {"notify", "click", "mouse:deng_same_mode"},
+                              {"notify", "click", "main:closebtn"}},
+                             {},
+                             false,
+                             "mouse"};
 constexpr long long kSpreadLimitMs = 60;
 
-// Brings the tab of `page` up with the previous-device arrow.
-bool Show(DemoInstance& instance, const std::string& page) {
-    for (int i = 0; i < 8; ++i) {
-        std::string shown;
-        if (instance.Request({"get", page + ":deng_Op_tab", "shown"}, &shown) == 0 && shown == "true\n") return true;
-        instance.Request({"notify", "click", "main:device_select_prev"});
-    }
-    return false;
-}
-
-void BM_DemoCpu(benchmark::State& state, const std::string& demo, double target_percent, const Commands& setup,
-                const std::string& show = {}) {
+void BM_DemoCpu(benchmark::State& state, const std::string& demo, double target_percent, const Scenario& setup) {
     for (auto _ : state) {
         DemoInstance::Options options;
-        options.args = {"--headless", demo};
+        options.args = {demo};
+        if (setup.window)
+            options.env = {"QT_QPA_PLATFORM=offscreen"};
+        else
+            options.args.insert(options.args.begin(), "--headless");
+        std::filesystem::path folder;  // the instance's own, for the profiles a script exchanges
+        options.prepare = [&](const std::filesystem::path& data) { folder = data.parent_path(); };
         // The synchronised case keeps a trace of its frames.
         char trace_folder[] = "/tmp/lumora-bench-trace-XXXXXX";
-        const bool traced = !show.empty() && mkdtemp(trace_folder);
+        const bool traced = !setup.show.empty() && mkdtemp(trace_folder);
         const std::filesystem::path trace = traced ? std::filesystem::path(trace_folder) / "hid.trace" : "";
         if (traced) options.env.push_back("LUMORA_HID_TRACE=" + trace.string());
         DemoInstance instance(options);
@@ -138,17 +210,22 @@ void BM_DemoCpu(benchmark::State& state, const std::string& demo, double target_
             return;
         }
         std::this_thread::sleep_for(kSettle);  // devices found, pages connected
-        if (!show.empty() && !Show(instance, show)) {
+        if (!setup.show.empty() && !ShowPageOf(instance, setup.show + ":deng_Op_tab")) {
             state.SkipWithError("the page's tab did not come up");
             return;
         }
-        for (const auto& command : setup) {
-            if (instance.Request(command) != 0) {
-                state.SkipWithError("a lumora-ctl command of the scenario failed");
-                return;
-            }
+        std::string failed;
+        bool ready = Run(instance, setup.commands, &failed);
+        for (const auto& [kind, mode] : setup.modes) ready = ready && ChooseLightMode(instance, folder, kind, mode, &failed);
+        if (!ready) {
+            state.SkipWithError(failed.c_str());
+            return;
         }
-        if (!setup.empty()) std::this_thread::sleep_for(std::chrono::seconds(1));  // the pages reload
+        if (setup.window && !ShowPageOf(instance, "keyboard:light_40")) {
+            state.SkipWithError("the keyboard's page did not come on screen");
+            return;
+        }
+        if (!setup.commands.empty() || !setup.modes.empty()) std::this_thread::sleep_for(std::chrono::seconds(1));  // the pages reload
         const long long measured_from =
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
                 .count();
@@ -204,18 +281,23 @@ void BM_DemoCpu(benchmark::State& state, const std::string& demo, double target_
     }
 }
 
-BENCHMARK_CAPTURE(BM_DemoCpu, all_devices, std::string("--demo"), 1.0, Commands{})
+BENCHMARK_CAPTURE(BM_DemoCpu, all_devices, std::string("--demo"), 1.0, Scenario{})
     ->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(BM_DemoCpu, scenario_keyboard30_mouse_static, std::string("--demo"), 1.0, kScenario)
+BENCHMARK_CAPTURE(BM_DemoCpu, scenario_keyboard30_mouse_static_pad_wave_headset_breathing, std::string("--demo"), 1.0,
+                  kScenario)
     ->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(BM_DemoCpu, keyboard_mouse_static, std::string("--demo"), 0.3, kStatic)
+BENCHMARK_CAPTURE(BM_DemoCpu, every_effect_static, std::string("--demo"), 0.3, kStatic)
+    ->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_DemoCpu, scenario_qt_window_keyboard_page, std::string("--demo"), 3.0, kWindow)
+    ->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_DemoCpu, qt_window_keyboard_page_every_effect_static, std::string("--demo"), 3.0, kWindowStatic)
     ->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(BM_DemoCpu, four_synchronised_window_hidden, std::string("--demo=keyboard,mouse,mousepad,headset"),
-                  1.0, kSynchronised, std::string("mouse"))
+                  1.0, kSynchronised)
     ->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(BM_DemoCpu, keyboard_only, std::string("--demo=keyboard"), 1.0, Commands{})
+BENCHMARK_CAPTURE(BM_DemoCpu, keyboard_only, std::string("--demo=keyboard"), 1.0, Scenario{})
     ->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(BM_DemoCpu, headset_only, std::string("--demo=headset"), 1.0, Commands{})
+BENCHMARK_CAPTURE(BM_DemoCpu, headset_only, std::string("--demo=headset"), 1.0, Scenario{})
     ->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace
