@@ -189,6 +189,15 @@ protected:
         const std::string id = list["profilelist"][list["profileselect"].asUInt()]["profileUUID"].asString();
         return CJsonFile::ReadJson(folder / (id + ".Json"))["Device"][0];
     }
+    // Lines of the trace that hold every one of `parts`.
+    static int TraceCount(const std::filesystem::path& trace, const std::vector<std::string>& parts) {
+        std::istringstream lines(ReadFile(trace));
+        int count = 0;
+        for (std::string line; std::getline(lines, line);)
+            if (std::all_of(parts.begin(), parts.end(), [&](const std::string& p) { return line.find(p) != std::string::npos; }))
+                ++count;
+        return count;
+    }
     // The reports written to a collection whose path holds `collection`, by their command byte.
     static std::map<std::string, int> TraceWrites(const std::filesystem::path& trace, const std::string& collection) {
         std::map<std::string, int> writes;
@@ -699,64 +708,31 @@ TEST_F(ProcessTest, PadAndHeadsetAreDrivenByAScript) {
     const std::filesystem::path trace = temp_ / "hid.trace";
     const pid_t demo = StartInstance("demo", Bin("lumora"), {"--headless", "--demo=mousepad,headset"},
                                      {"LUMORA_HID_TRACE=" + trace.string()});
-    auto ctl = [&](const std::vector<std::string>& args) {
-        const ToolRun run = Ctl(args);
-        EXPECT_EQ(run.exitCode, 0) << args[0] << " " << args[1] << ": " << run.err;
-        return run;
-    };
-    auto eventually = [&](const std::function<bool()>& done) {
-        const auto deadline = std::chrono::steady_clock::now() + kWait;
-        while (!done() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(20ms);
-        return done();
-    };
     // Lines of the trace written to a device: "<ms> <path> W <hex>".
     auto written = [&](const std::string& device, const std::string& bytes) {
-        std::istringstream lines(ReadFile(trace));
-        int count = 0;
-        for (std::string line; std::getline(lines, line);)
-            if (line.find(device) != std::string::npos && line.find(" W " + bytes) != std::string::npos) ++count;
-        return count;
+        return TraceCount(trace, {device, " W " + bytes});
     };
-    ASSERT_TRUE(eventually([&] {
-        const std::string tree = Ctl({"tree"}).out;
-        const std::string pad = TabLine(tree, "Mouse pad"), headset = TabLine(tree, "Headset");
-        return !pad.empty() && !headset.empty() && pad.find("hidden") == std::string::npos &&
-               headset.find("hidden") == std::string::npos;
-    }));
+    ASSERT_TRUE(WaitUntil([&] { return TabShown("Mouse pad") && TabShown("Headset"); }));
     // Connected: each read its 26-byte settings window at 0 before anything else.
-    ASSERT_TRUE(eventually([&] { return written("pid_1630", "04") > 0 && written("pid_1004", "04") > 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return written("pid_1630", "04") > 0 && written("pid_1004", "04") > 0; }));
 
     // The pad's light button: its block is read again.
-    auto block_reads = [&] {
-        std::istringstream lines(ReadFile(trace));
-        int count = 0;
-        for (std::string line; std::getline(lines, line);)
-            if (line.find("pid_1004") != std::string::npos && line.find(" W 04 ") != std::string::npos &&
-                line.find(" 05 1a 00 00") != std::string::npos)
-                ++count;
-        return count;
-    };
+    auto block_reads = [&] { return TraceCount(trace, {"pid_1004", " W 04 ", " 05 1a 00 00"}); };
     // The pad's own bytes changed behind the program's back (its light button does that):
     // read again, they go back as read when the pad's profile is reset.
     const int reads = block_reads();
     EXPECT_GE(reads, 1);
-    ctl({"sim", "set", "mousepad", "settings", "9", "a1b2c3"});
-    ctl({"sim", "event", "mousepad", "light"});
-    EXPECT_TRUE(eventually([&] { return block_reads() == reads + 1; }));
-    ctl({"notify", "click", "main:device_select#2"});
-    ctl({"notify", "click", "MousePad:device_reset_btn"});
-    ctl({"modal", "confirm_btn"});
-    EXPECT_TRUE(eventually([&] {
-        std::istringstream lines(ReadFile(trace));
-        for (std::string line; std::getline(lines, line);)
-            if (line.find("pid_1004") != std::string::npos && line.find(" W 04 ") != std::string::npos &&
-                line.find(" 06 15 00 00") != std::string::npos && line.find(" a1 b2 c3") != std::string::npos)
-                return true;
-        return false;
-    })) << ReadFile(trace).substr(0, 4000);
+    CtlOk({"sim", "set", "mousepad", "settings", "9", "a1b2c3"});
+    CtlOk({"sim", "event", "mousepad", "light"});
+    EXPECT_TRUE(WaitUntil([&] { return block_reads() == reads + 1; }));
+    CtlOk({"notify", "click", "main:device_select#2"});
+    CtlOk({"notify", "click", "MousePad:device_reset_btn"});
+    CtlOk({"modal", "confirm_btn"});
+    EXPECT_TRUE(WaitUntil([&] { return TraceCount(trace, {"pid_1004", " W 04 ", " 06 15 00 00", " a1 b2 c3"}) > 0; }))
+        << ReadFile(trace).substr(0, 4000);
 
     // A phone put on the pad shows on its power panel.
-    ctl({"sim", "event", "mousepad", "phone", "2"});
+    CtlOk({"sim", "event", "mousepad", "phone", "2"});
     auto samsung = [&] {
         for (int i = 0; i < 4; ++i)
             if (Ctl({"get", "main:device_phone_type#" + std::to_string(i), "bkimage"}).out ==
@@ -764,34 +740,26 @@ TEST_F(ProcessTest, PadAndHeadsetAreDrivenByAScript) {
                 return true;
         return false;
     };
-    EXPECT_TRUE(eventually(samsung));
+    EXPECT_TRUE(WaitUntil(samsung));
 
     // The headset's microphone volume: the audio chip takes 0.37 and the profile keeps 37.
-    ctl({"notify", "click", "main:device_select#3"});  // tabs: mouse, keyboard, mouse pad, headset
-    ctl({"notify", "selectchanged", "HD:6533_voice_Op_tab"});
-    ctl({"notify", "valuechanged", "HD:6533_MicIn_slider", "37"});
-    EXPECT_NE(ctl({"sim", "dump", "headset"}).out.find("mic VolumeScalarControl = 0.370000 [-1,0,0] ok"),
+    CtlOk({"notify", "click", "main:device_select#3"});  // tabs: mouse, keyboard, mouse pad, headset
+    CtlOk({"notify", "selectchanged", "HD:6533_voice_Op_tab"});
+    CtlOk({"notify", "valuechanged", "HD:6533_MicIn_slider", "37"});
+    EXPECT_NE(CtlOk({"sim", "dump", "headset"}).find("mic VolumeScalarControl = 0.370000 [-1,0,0] ok"),
               std::string::npos);
     const std::filesystem::path folder = temp_ / "data" / "Halvek Trine Keyboard" / "HD";
     const Json::Value list = CJsonFile::ReadJson(folder / "ProfileList.ini");
     const std::filesystem::path profile = folder / (list["profilelist"][0]["profileUUID"].asString() + ".Json");
-    EXPECT_TRUE(eventually(
+    EXPECT_TRUE(WaitUntil(
         [&] { return CJsonFile::ReadJson(profile)["Device"][0]["SystemSetStages"]["MicInValue"] == 37; }));
 
     // Resetting the headset's profile writes its settings record: 21 bytes at offset 0.
-    ctl({"notify", "click", "HD:device_reset_btn"});
-    ctl({"modal", "confirm_btn"});
-    EXPECT_TRUE(eventually([&] {
-        std::istringstream lines(ReadFile(trace));
-        for (std::string line; std::getline(lines, line);)
-            if (line.find("pid_1630") != std::string::npos && line.find(" W 04 ") != std::string::npos &&
-                line.find(" 06 15 00 00") != std::string::npos)
-                return true;
-        return false;
-    }));
+    CtlOk({"notify", "click", "HD:device_reset_btn"});
+    CtlOk({"modal", "confirm_btn"});
+    EXPECT_TRUE(WaitUntil([&] { return TraceCount(trace, {"pid_1630", " W 04 ", " 06 15 00 00"}) > 0; }));
 
-    ASSERT_EQ(kill(demo, SIGTERM), 0);
-    EXPECT_EQ(WaitExit(demo), 0) << ReadFile(temp_ / "demo.err");
+    Stop(demo, "demo");
 }
 
 int RawConnect(const std::filesystem::path& path) {
