@@ -20,10 +20,11 @@ public:
     static constexpr std::chrono::milliseconds kResend{250};
     static constexpr std::chrono::milliseconds kPause{200};
     static constexpr size_t kMaxFrame = 512;
-    // 30 frames a second, as the preview: every frame costs a report per page each way on
-    // the device's link and a wake-up of the light thread for each reply. Effects keep
-    // their own timing: the engine catches up its ticks between frames.
-    static constexpr std::chrono::milliseconds kFramePeriod{33};
+    // 20 frames a second: every frame costs a report per page each way on the device's
+    // link and a wake-up of the light thread for each reply, and with four devices
+    // streaming more would cost over 1 % of a core. Effects keep their own timing: the
+    // engine catches up its ticks between frames.
+    static constexpr std::chrono::milliseconds kFramePeriod{50};
 
     explicit FramePacer(Clock::TimePoint::duration frame_period = kFramePeriod) : frame_period_(frame_period) {}
 

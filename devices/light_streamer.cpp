@@ -29,8 +29,9 @@ Clock::TimePoint LightStreamer::Send(Clock::TimePoint now, Clock::TimePoint next
         pacer_.Sent(frame, ok, now);
         (ok ? sent_ : failed_).fetch_add(1, std::memory_order_relaxed);
     }
-    // An effect that changes faster than frames may go is rendered again when the next may.
-    if (next != Clock::TimePoint::max()) next = std::max(next, pacer_.NextFrameAt());
+    // An effect that changes faster than frames may go (or whose per-light records tick
+    // every tick) is rendered again when the next frame may go, not at every change.
+    if (next != Clock::TimePoint::max()) next = std::max({next, pacer_.NextFrameAt(), now + frame_period_});
     return std::min(next, pacer_.RetryAt());
 }
 

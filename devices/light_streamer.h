@@ -1,7 +1,7 @@
 #pragma once
 // The light thread's work for one page: run the engine's due turns on the page's clock,
 // hand the frame to the device through the page (when it differs from the last one sent,
-// at most 30 a second; the same one at most four times a second; nothing for 200 ms after
+// at most 20 a second; the same one at most four times a second; nothing for 200 ms after
 // a failure), and
 // sleep until the next change, a wake-up or the stop event. While the device is closed or
 // synced, while no frame goes out and no preview is shown (a wireless device, a keyboard
@@ -50,7 +50,7 @@ public:
 
     // Changed frames go at most one per `frame_period` (FramePacer).
     LightStreamer(LightEngine& engine, Device& device, Clock::TimePoint::duration frame_period = FramePacer::kFramePeriod)
-        : engine_(engine), device_(device), pacer_(frame_period) {}
+        : engine_(engine), device_(device), frame_period_(frame_period), pacer_(frame_period) {}
 
     // One pass: what is due at `now`; returns when the next pass is due (max(): none).
     Clock::TimePoint Step(Clock::TimePoint now);
@@ -74,6 +74,7 @@ private:
 
     LightEngine& engine_;
     Device& device_;
+    Clock::TimePoint::duration frame_period_;
     WakeSignal wake_;
     FramePacer pacer_;
     std::atomic<bool> forget_{false};
