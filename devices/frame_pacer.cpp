@@ -4,11 +4,15 @@
 
 namespace lumora {
 
-bool FramePacer::Due(std::span<const uint8_t> frame, Clock::TimePoint now) const {
+bool FramePacer::Due(std::span<const uint8_t> frame, Clock::TimePoint now, bool at_once) const {
     if (now < paused_until_) return false;
     const bool same = valid_ && frame.size() == length_ && std::equal(frame.begin(), frame.end(), last_.begin());
     if (same) return now - sent_at_ >= kResend;
-    return !valid_ || now - sent_at_ >= frame_period_;
+    return !valid_ || at_once || now - sent_at_ >= frame_period_;
+}
+
+bool FramePacer::Changed(std::span<const uint8_t> frame) const {
+    return valid_ && !(frame.size() == length_ && std::equal(frame.begin(), frame.end(), last_.begin()));
 }
 
 void FramePacer::Sent(std::span<const uint8_t> frame, bool ok, Clock::TimePoint now) {

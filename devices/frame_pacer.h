@@ -28,12 +28,15 @@ public:
 
     explicit FramePacer(Clock::TimePoint::duration frame_period = kFramePeriod) : frame_period_(frame_period) {}
 
-    // Whether `frame` should go out at `now`.
-    bool Due(std::span<const uint8_t> frame, Clock::TimePoint now) const;
+    // Whether `frame` should go out at `now`; `at_once`: a changed frame does not wait for
+    // the frame period (a synchronised device, paced by the common animation).
+    bool Due(std::span<const uint8_t> frame, Clock::TimePoint now, bool at_once = false) const;
     // What happened to a frame that was sent.
     void Sent(std::span<const uint8_t> frame, bool ok, Clock::TimePoint now);
     // When a frame held back by a failure may go (max() when none waits).
     Clock::TimePoint RetryAt() const { return waiting_ ? paused_until_ : Clock::TimePoint::max(); }
+    // The frame differs from the last one sent (false before any).
+    bool Changed(std::span<const uint8_t> frame) const;
     // When the next changed frame may go: a frame period after the last one sent.
     Clock::TimePoint NextFrameAt() const { return valid_ ? sent_at_ + frame_period_ : Clock::TimePoint::min(); }
     // The device may have lost what it showed (reopened, control taken back): the next frame goes.

@@ -70,7 +70,7 @@ public:
 
 private:
     // Hands the engine's frame to the device when the pacer lets it; when to look again.
-    Clock::TimePoint Send(Clock::TimePoint now, Clock::TimePoint next);
+    Clock::TimePoint Send(Clock::TimePoint now, Clock::TimePoint next, bool at_once);
 
     LightEngine& engine_;
     Device& device_;

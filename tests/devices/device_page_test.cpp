@@ -242,7 +242,7 @@ TEST_F(LightFramesTest, AnUnchangedFrameIsRepeatedAtMostFourTimesASecond) {
     Step();
     EXPECT_EQ(Frames(), 2u);
     Paint({4, 5, 6, 255});
-    Step();
+    EXPECT_EQ(Step(), clock_->Now() + FramePacer::kFramePeriod) << "the held change goes when the period ends";
     EXPECT_EQ(Frames(), 2u);
     clock_->Advance(FramePacer::kFramePeriod);
     Step();
