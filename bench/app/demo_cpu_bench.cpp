@@ -165,17 +165,19 @@ const Commands kKeyboard30MouseStill = {
     {"sim", "set", "mouse", "settings", "1", "030400"},
     {"sim", "event", "mouse", "0x401"},
 };
-const Scenario kScenario{kKeyboard30MouseStill, {{"MousePad", kPadWave}, {"HD", kBreathing}}};
+const Scenario kScenario{kKeyboard30MouseStill, {{"MousePad", kPadWave}, {"HD", kBreathing}}, false, {}};
 // Every effect stands still: keyboard and mouse static, pad and headset static.
 const Scenario kStatic{{{"sim", "set", "keyboard", "settings", "1", "060400"},
                         {"sim", "event", "keyboard", "0x401"},
                         {"sim", "set", "mouse", "settings", "1", "030400"},
                         {"sim", "event", "mouse", "0x401"}},
-                       {{"MousePad", kStill}, {"HD", kStill}}};
+                       {{"MousePad", kStill}, {"HD", kStill}},
+                       false,
+                       {}};
 // The scenario with the window on screen showing the keyboard's page; and every effect
 // still there, which leaves what the window costs without an animated preview.
-const Scenario kWindow{kScenario.commands, kScenario.modes, true};
-const Scenario kWindowStatic{kStatic.commands, kStatic.modes, true};
+const Scenario kWindow{kScenario.commands, kScenario.modes, true, {}};
+const Scenario kWindowStatic{kStatic.commands, kStatic.modes, true, {}};
 // Four devices follow the mouse's flash at the fastest speed ("deng_same_mode") and the
 // window is hidden to the tray. The mouse's tab is brought up first.
 const Scenario kSynchronised{{{"notify", "click", "mouse:deng_Op_tab"},
