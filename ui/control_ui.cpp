@@ -5,6 +5,7 @@
 #include "ui/container_ui.h"
 #include "ui/paint_manager_ui.h"
 #include "ui/resource_manager.h"
+#include "ui/skin_attributes.h"
 #include "ui/window_wnd.h"
 
 namespace lumora {
@@ -236,6 +237,8 @@ void CControlUI::SetAttribute(std::string_view name, std::string_view value) {
         Invalidate();
     }
 }
+
+bool CControlUI::KnowsAttribute(std::string_view name) const { return SkinAttributes::Known(*this, name); }
 
 void CControlUI::ApplyAttributeList(std::string_view list) {
     for (const auto& [name, value] : UiText::ParseAttributeList(list)) SetAttribute(name, value);

@@ -110,6 +110,9 @@ public:
 
     // --- attributes as in skins. Unknown names are kept (a renderer may use them).
     virtual void SetAttribute(std::string_view name, std::string_view value);
+    // Whether the library or its renderer acts on the attribute for this control
+    // (SkinAttributes); a class that reads attributes of its own adds them.
+    virtual bool KnowsAttribute(std::string_view name) const;
     void ApplyAttributeList(std::string_view list);
     virtual std::optional<std::string> GetAttribute(std::string_view name) const;
 

@@ -7,8 +7,10 @@
 #include "ui/control_factory.h"
 #include "ui/control_ui.h"
 #include "ui/dialog_builder_callback.h"
+#include "ui/image_locator.h"
 #include "ui/paint_manager_ui.h"
 #include "ui/resource_manager.h"
+#include "ui/skin_attributes.h"
 #include "ui/ui_text.h"
 #include "ui/xml_source.h"
 
@@ -127,6 +129,9 @@ bool CDialogBuilder::ParseDocument(const XmlSource& source, Sink& sink, int incl
 void CDialogBuilder::ApplyWindow(const XmlSource& source, const pugi::xml_node& window) {
     if (!manager_) return;
     for (const pugi::xml_attribute& a : window.attributes()) {
+        if (!SkinAttributes::KnownWindowAttribute(a.name())) {
+            Warn(source, window, std::string("attribute ") + a.name() + " of <Window> has no effect");
+        }
         manager_->SetWindowAttribute(a.name(), a.value());
         if (UiText::EqualsNoCase(a.name(), "size")) {
             if (auto r = UiText::ParseRect(a.value())) manager_->SetInitSize(r->left, r->top);
@@ -155,7 +160,19 @@ void CDialogBuilder::ApplyWindow(const XmlSource& source, const pugi::xml_node& 
                 attributes += std::string(a.name()) + "=\"" + a.value() + "\" ";
             }
             manager_->AddImage(child.attribute("name").as_string(), attributes);
+            CheckImage(source, child, ImageLocator::FileOf(attributes));
         } else if (Is(child, "Default")) {
+            // The defaults of a class are checked against a control of that class.
+            const std::string_view class_name = child.attribute("name").as_string();
+            std::unique_ptr<CControlUI> sample = CControlFactory::GetInstance().CreateBuiltin(class_name);
+            if (!sample && callback_) sample = callback_->CreateControl(class_name);
+            if (!sample) sample = CControlFactory::GetInstance().CreateControl(class_name);
+            if (sample) {
+                for (const auto& [name, value] : UiText::ParseAttributeList(child.attribute("value").as_string()))
+                    CheckAttribute(source, child, *sample, name, value);
+            } else {
+                Warn(source, child, "defaults for unknown element <" + std::string(class_name) + ">");
+            }
             manager_->AddDefaultAttributeList(child.attribute("name").as_string(), child.attribute("value").as_string(),
                                               shared);
         } else if (Is(child, "Style")) {
@@ -233,18 +250,37 @@ bool CDialogBuilder::ParseElement(const XmlSource& source, const pugi::xml_node&
             raw->ApplyAttributeList(copy);
         }
     }
-    ApplyAttributes(node, *raw);
+    ApplyAttributes(source, node, *raw);
     return true;
 }
 
-void CDialogBuilder::ApplyAttributes(const pugi::xml_node& node, CControlUI& control) {
+void CDialogBuilder::ApplyAttributes(const XmlSource& source, const pugi::xml_node& node, CControlUI& control) {
     for (const pugi::xml_attribute& a : node.attributes()) {
         if (UiText::EqualsNoCase(a.name(), "style")) {
             control.SetStyle(a.value(), manager_);
+            if (const std::string* style = manager_ ? manager_->GetStyle(a.value()) : nullptr) {
+                for (const auto& [name, value] : UiText::ParseAttributeList(*style))
+                    CheckAttribute(source, node, control, name, value);
+            }
         } else {
+            CheckAttribute(source, node, control, a.name(), a.value());
             control.SetAttribute(a.name(), a.value());
         }
     }
+}
+
+void CDialogBuilder::CheckAttribute(const XmlSource& source, const pugi::xml_node& node, const CControlUI& control,
+                                    std::string_view name, std::string_view value) {
+    if (!control.KnowsAttribute(name)) {
+        Warn(source, node, "attribute " + std::string(name) + " of <" + node.name() + "> has no effect");
+    } else if (SkinAttributes::IsImage(name)) {
+        CheckImage(source, node, value);
+    }
+}
+
+void CDialogBuilder::CheckImage(const XmlSource& source, const pugi::xml_node& node, std::string_view image) {
+    if (ImageLocator::FileOf(image).empty()) return;
+    if (!ImageLocator::Locate(image, manager_)) Warn(source, node, "image " + std::string(image) + " not found");
 }
 
 bool CDialogBuilder::Fail(const XmlSource& source, const pugi::xml_node& node, std::string message) {

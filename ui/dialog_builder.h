@@ -10,7 +10,9 @@
 // to its parent, then the class defaults and its own attributes are applied.
 //
 // A skin that cannot be read or is not well-formed gives no tree and an error
-// naming the file and line; unknown elements are skipped with a warning.
+// naming the file and line. Unknown elements are skipped with a warning; an
+// attribute that nothing acts on (SkinAttributes) and an image that cannot be found
+// (ImageLocator) are kept, with a warning each.
 
 #include <memory>
 #include <string>
@@ -56,7 +58,11 @@ private:
     bool ParseElement(const XmlSource& source, const pugi::xml_node& node, Sink& sink, int depth, int include_depth);
     bool ParseInclude(const XmlSource& source, const pugi::xml_node& node, Sink& sink, int depth, int include_depth);
     void ApplyWindow(const XmlSource& source, const pugi::xml_node& window);
-    void ApplyAttributes(const pugi::xml_node& node, CControlUI& control);
+    void ApplyAttributes(const XmlSource& source, const pugi::xml_node& node, CControlUI& control);
+    // Warns about an attribute the control does not act on or an image not found.
+    void CheckAttribute(const XmlSource& source, const pugi::xml_node& node, const CControlUI& control,
+                        std::string_view name, std::string_view value);
+    void CheckImage(const XmlSource& source, const pugi::xml_node& node, std::string_view image);
     bool Fail(const XmlSource& source, const pugi::xml_node& node, std::string message);
     void Warn(const XmlSource& source, const pugi::xml_node& node, std::string message);
     std::unique_ptr<XmlSource> Open(std::string_view xml);

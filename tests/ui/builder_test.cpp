@@ -132,6 +132,42 @@ TEST_F(BuilderTest, CallbackAndFactoryCreateCustomElementsUnknownOnesAreSkipped)
     EXPECT_EQ(factory.CreateControl("OrvaneMouseDevice"), nullptr);
 }
 
+TEST_F(BuilderTest, AttributesWithoutEffectAndImagesNotFoundAreWarnedAboutAndKept) {
+    WriteFile("img/here.svg", "<svg/>");
+    WriteFile("img/thumb.png", "png");
+    auto& factory = CControlFactory::GetInstance();
+    for (auto& [name, creator] : CControlFactory::CustomControlClasses()) factory.RegistControl(name, creator);
+    CPaintManagerUI pm;
+    CDialogBuilder builder;
+    auto root = builder.Create(R"(<Window size="300,200" roundcorner="4,4">
+        <Default name="Label" value="textcolor='#FFFFFFFF' colour='#FF000000'"/>
+        <Image name="gone" file="img/gone.png"/>
+        <VerticalLayout name="root" childpadding="4" bkimage="file='img/here.png' dest='1,1,9,9'">
+          <Button name="ok" textcolr="#FFFF0000" hotimage="img/missing.png"/>
+          <Slider name="s" thumbimage="img/thumb.png" forecolor="#FF00D8C8" step="2"/>
+          <DeviceKeyButton name="key_1" colour="#FF00FF00" brightness="9" lit="true"/>
+          <Label name="l" normalimage="gone" group="g"/>
+        </VerticalLayout>
+      </Window>)",
+                               {}, nullptr, &pm);
+    ASSERT_NE(root, nullptr) << builder.GetError().ToString();
+    std::vector<std::pair<int, std::string>> warnings;
+    for (const UiLoadError& w : builder.GetWarnings()) warnings.emplace_back(w.line, w.message);
+    const std::vector<std::pair<int, std::string>> expected = {
+        {1, "attribute roundcorner of <Window> has no effect"},
+        {2, "attribute colour of <Default> has no effect"},
+        {3, "image img/gone.png not found"},
+        {5, "attribute textcolr of <Button> has no effect"},
+        {5, "image img/missing.png not found"},
+        {8, "image gone not found"},
+        {8, "attribute group of <Label> has no effect"},
+    };
+    EXPECT_EQ(warnings, expected);
+    // Kept all the same: a renderer of its own may read them.
+    auto* ok = root->AsContainer()->GetItemAt(0);
+    EXPECT_EQ(ok->GetAttribute("textcolr"), "#FFFF0000");
+}
+
 TEST_F(BuilderTest, MalformedSkinsReportFileAndLineAndBuildNothing) {
     WriteFile("broken.xml", "<Window>\n  <VerticalLayout>\n    <Button name=\"a\">\n  </VerticalLayout>\n</Window>\n");
     WriteFile("bad_attr.xml", "<VerticalLayout>\n<Label name=\"x\" text=oops/>\n</VerticalLayout>\n");

@@ -4,6 +4,7 @@
 
 #include "tests/ui/ui_test_support.h"
 #include "ui/edit_ui.h"
+#include "ui/image_locator.h"
 #include "ui/query_control_text.h"
 
 namespace lumora::test {
@@ -71,6 +72,46 @@ TEST_F(ResourceTest, BrokenLanguageFileKeepsTextsAndNamesFileAndLine) {
     EXPECT_FALSE(res.LoadLanguage("missing.xml"));
     EXPECT_FALSE(res.LoadLanguage(""));
     EXPECT_EQ(res.Text("a"), "A");
+}
+
+TEST_F(ResourceTest, ImagesAreFoundUnderTheResourcePathAndAnSvgStandsInForItsPng) {
+    WriteFile("power/power.png", "png");
+    WriteFile("power/power.svg", "<svg/>");
+    WriteFile("power/powered.png", "png");
+    WriteFile("ico/tab.svg", "<svg/>");
+    WriteFile("img/logo.svg", "<svg/>");
+    std::filesystem::create_directories(dir_ / "folder.png");
+    WriteFile("res.xml", R"(<Res><Image id="107" path="img/logo.png"/></Res>)");
+    ASSERT_TRUE(CResourceManager::GetInstance().LoadResource("res.xml"));
+    CPaintManagerUI pm;
+    pm.AddImage("named", R"(name="named" file="ico/tab.png")");
+
+    const std::string base = dir_.string() + "/";
+    const struct {
+        const char* description;
+        std::optional<std::string> file;
+    } cases[] = {
+        {"power/power.png", base + "power/power.svg"},                 // the SVG wins over its PNG
+        {"power/powered.png", base + "power/powered.png"},             // a PNG alone is taken
+        {"file='ico/TAB.PNG' dest='8,6,32,30'", std::nullopt},          // the stem's case counts
+        {"file='ico/tab.PNG' dest='8,6,32,30'", base + "ico/tab.svg"},  // the suffix's does not
+        {"power\\power.png", base + "power/power.svg"},
+        {"res='107'", base + "img/logo.svg"},                           // a resource id
+        {"107", base + "img/logo.svg"},
+        {"named", base + "ico/tab.svg"},                                // the window's <Image>
+        {"power/missing.png", std::nullopt},
+        {"folder.png", std::nullopt},                                   // not a file
+        {"dest='0,0,4,4' fade='100'", std::nullopt},                    // names no file
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ImageLocator::Locate(c.description, &pm), c.file) << c.description;
+
+    EXPECT_EQ(ImageLocator::FileOf("file='a.png' dest='1,2,3,4'"), "a.png");
+    EXPECT_EQ(ImageLocator::FileOf("a.png"), "a.png");
+    EXPECT_EQ(ImageLocator::WithFile("file='a.png' dest='1,2,3,4' fade='200'", "b.png"),
+              "file='b.png' dest='1,2,3,4' fade='200'");
+    EXPECT_EQ(ImageLocator::WithFile("a.png", "b.png"), "file='b.png'");
+    EXPECT_EQ(ImageLocator::WithFile("", "b.png"), "file='b.png'");
 }
 
 }  // namespace
