@@ -21,6 +21,8 @@ public:
     QtComboWidget(QtWindow& window, CControlUI& control, QWidget* parent);
 
     bool Sync() override;
+    // The box draws the chosen row's text.
+    std::optional<TextBox> DrawnText() const override { return std::nullopt; }
     QComboBox* Box() const { return box_; }
 
 protected:

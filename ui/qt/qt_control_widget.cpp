@@ -345,22 +345,40 @@ QColor QtControlWidget::CurrentTextColour() const {
     return l.text_colour.isValid() ? l.text_colour : QtTheme::Text();
 }
 
-void QtControlWidget::PaintText(QPainter& painter, const QRect& area) {
+std::optional<QtControlWidget::TextBox> QtControlWidget::TextIn(const QRect& area) const {
     const Look& l = look_;
-    if (l.text.isEmpty()) return;
+    if (l.text.isEmpty()) return std::nullopt;
     const QRect r = area.marginsRemoved(l.text_padding);
-    if (r.width() <= 0 || r.height() <= 0) return;
-    painter.setFont(l.font);
-    painter.setPen(CurrentTextColour());
-    int flags = l.align;
-    if (l.wrap) {
-        flags |= Qt::TextWordWrap;
-        painter.drawText(r, flags, l.text);
-        return;
-    }
-    flags |= Qt::TextSingleLine | Qt::TextExpandTabs;
+    if (r.width() <= 0 || r.height() <= 0) return std::nullopt;
+    if (l.wrap) return TextBox{l.text, l.font, r, l.align | Qt::TextWordWrap};
     const QString shown = l.elide ? QFontMetrics(l.font).elidedText(l.text, Qt::ElideRight, r.width()) : l.text;
-    painter.drawText(r, flags, shown);
+    return TextBox{shown, l.font, r, l.align | Qt::TextSingleLine | Qt::TextExpandTabs};
+}
+
+std::optional<QtControlWidget::TextBox> QtControlWidget::DrawnText() const {
+    switch (look_.theme) {
+        case Theme::TitleButton:
+            return std::nullopt;  // a drawn glyph
+        case Theme::Check:
+            return TextIn(CheckTextArea());
+        default:
+            return TextIn(rect());
+    }
+}
+
+void QtControlWidget::PaintText(QPainter& painter, const QRect& area) {
+    const std::optional<TextBox> box = TextIn(area);
+    if (!box) return;
+    painter.setFont(box->font);
+    painter.setPen(CurrentTextColour());
+    painter.drawText(box->area, box->flags, box->text);
+}
+
+QRect QtControlWidget::CheckTextArea() const {
+    const int box = std::max(10, Px(16));
+    QRect area = rect();
+    area.setLeft(Px(2) + box + Px(6));
+    return area;
 }
 
 void QtControlWidget::PaintBorder(QPainter& painter) {
@@ -464,9 +482,7 @@ void QtControlWidget::PaintThemed(QPainter& painter) {
                 painter.setBrush(Qt::NoBrush);
                 painter.drawPath(tick);
             }
-            QRect text_area = rect();
-            text_area.setLeft(static_cast<int>(b.right()) + Px(6));
-            PaintText(painter, text_area);
+            PaintText(painter, CheckTextArea());
             break;
         }
         case Theme::None:

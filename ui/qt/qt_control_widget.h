@@ -22,6 +22,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -55,6 +56,17 @@ public:
     // something (the window then lays out again). The caller repaints it.
     virtual bool Sync();
     virtual QtContainerWidget* AsContainer() { return nullptr; }
+
+    // The control's own text as it is drawn: what, in which font, where and how
+    // (QPainter::drawText flags). Nothing when the widget draws no text (none set,
+    // or a Qt field or list that lays out its own).
+    struct TextBox {
+        QString text;
+        QFont font;
+        QRect area;
+        int flags = 0;
+    };
+    virtual std::optional<TextBox> DrawnText() const;
 
     // What decides where the control goes, in skin pixels.
     struct Geometry {
@@ -114,6 +126,10 @@ protected:
     void PaintBackground(QPainter& painter);
     virtual void PaintContent(QPainter& painter);
     void PaintText(QPainter& painter, const QRect& area);
+    // The text box of PaintText over area.
+    std::optional<TextBox> TextIn(const QRect& area) const;
+    // Where a themed check box puts its text: right of the box.
+    QRect CheckTextArea() const;
     void PaintBorder(QPainter& painter);
     void PaintThemed(QPainter& painter);
 

@@ -19,6 +19,8 @@ public:
     QtEditWidget(QtWindow& window, CControlUI& control, QWidget* parent, bool multi_line);
 
     bool Sync() override;
+    // The field draws its text (and scrolls it).
+    std::optional<TextBox> DrawnText() const override { return std::nullopt; }
     QWidget* Editor() const;
 
 protected:

@@ -1,10 +1,13 @@
 #include "ui/qt/qt_key_button_widget.h"
 
+#include <QFontMetrics>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
+#include <initializer_list>
+#include <cmath>
 
 #include "ui/device_key_button_ui.h"
 #include "ui/qt/qt_image_cache.h"
@@ -55,6 +58,106 @@ bool QtKeyButtonWidget::Sync() {
     return moved;
 }
 
+QtKeyButtonWidget::Label QtKeyButtonWidget::FitLabel(const QString& text, const QFont& font, const QRect& area,
+                                                      double scale, int align) {
+    Label label{text, font, area, (align & ~Qt::AlignVertical_Mask) | Qt::AlignVCenter | Qt::TextSingleLine, false};
+    if (text.isEmpty() || area.width() <= 0 || area.height() <= 0) return label;
+    const int start = font.pixelSize() > 0 ? font.pixelSize() : QFontMetrics(font).height();
+    const int floor = std::min(start, std::max(1, static_cast<int>(kMinLabelPixels * scale)));
+    QFont f = font;
+    // Narrower before smaller: a slightly condensed legend reads better than a tiny one.
+    for (const std::initializer_list<int> stretches : {std::initializer_list<int>{100, 87}, {75}}) {
+        for (int px = start; px >= floor; --px) {
+            for (int stretch : stretches) {
+                f.setPixelSize(px);
+                f.setStretch(stretch);
+                const QFontMetrics m(f);
+                if (m.horizontalAdvance(text) <= area.width() && m.height() <= area.height()) {
+                    label.font = f;
+                    return label;
+                }
+            }
+        }
+    }
+    f.setStretch(100);
+
+    // Two lines, broken at the blank or '+' that best balances them ("Num Lock", "Ctrl+C").
+    QString first, second;
+    int best = -1;
+    f.setPixelSize(start);
+    const QFontMetrics at_start(f);
+    for (int i = 1; i + 1 < text.size(); ++i) {
+        QString a, b;
+        if (text[i] == QLatin1Char(' ')) {
+            a = text.left(i);
+            b = text.mid(i + 1);
+        } else if (text[i - 1] == QLatin1Char('+')) {
+            a = text.left(i);
+            b = text.mid(i);
+        } else {
+            continue;
+        }
+        a = a.trimmed();
+        b = b.trimmed();
+        if (a.isEmpty() || b.isEmpty()) continue;
+        const int wider = std::max(at_start.horizontalAdvance(a), at_start.horizontalAdvance(b));
+        if (best < 0 || wider < best) {
+            best = wider;
+            first = a;
+            second = b;
+        }
+    }
+    if (best >= 0) {
+        for (int px = start; px >= floor; --px) {
+            f.setPixelSize(px);
+            const QFontMetrics m(f);
+            if (std::max(m.horizontalAdvance(first), m.horizontalAdvance(second)) <= area.width() &&
+                m.height() + m.lineSpacing() <= area.height()) {
+                label.text = first + QLatin1Char('\n') + second;
+                label.font = f;
+                label.flags = (align & ~Qt::AlignVertical_Mask) | Qt::AlignVCenter;
+                return label;
+            }
+        }
+    }
+
+    // Too long for the cap at any size: shortened, never cut off.
+    f.setPixelSize(floor);
+    label.font = f;
+    label.text = QFontMetrics(f).elidedText(text, Qt::ElideRight, area.width());
+    label.elided = true;
+    return label;
+}
+
+QtKeyButtonWidget::Label QtKeyButtonWidget::FittedLabel() const {
+    const Look& look = GetLook();
+    const double s = Scale();
+    // Inside the cap's edge and its accent ring.
+    const int side = static_cast<int>(std::lround(3 * s));
+    const int top = static_cast<int>(std::lround(2 * s));
+    const QRect area = rect().marginsRemoved(look.text_padding).adjusted(side, top, -side, -top);
+    return FitLabel(look.text, look.font, area, s, look.align);
+}
+
+std::optional<QtControlWidget::TextBox> QtKeyButtonWidget::DrawnText() const {
+    if (GetLook().text.isEmpty()) return std::nullopt;
+    const Label label = FittedLabel();
+    return TextBox{label.text, label.font, label.area, label.flags};
+}
+
+void QtKeyButtonWidget::PaintLabel(QPainter& painter) {
+    if (GetLook().text.isEmpty()) return;
+    const Label label = FittedLabel();
+    if (label.text.isEmpty()) return;
+    painter.setFont(label.font);
+    // A soft shadow keeps the legend readable over a cap lit in a light colour.
+    const int drop = std::max(1, static_cast<int>(std::lround(Scale())));
+    painter.setPen(QColor(0, 0, 0, 150));
+    painter.drawText(label.area.translated(0, drop), label.flags, label.text);
+    painter.setPen(CurrentTextColour());
+    painter.drawText(label.area, label.flags, label.text);
+}
+
 void QtKeyButtonWidget::PrepareShapes() {
     const Look& look = GetLook();
     const qreal ratio = devicePixelRatioF();
@@ -72,7 +175,7 @@ void QtKeyButtonWidget::PrepareShapes() {
     const QSize pixels = (QSizeF(size()) * ratio).toSize().expandedTo(QSize(1, 1));
     const QRectF r = QRectF(rect()).adjusted(1.0 * s, 1.0 * s, -1.0 * s, -1.0 * s);
     const double radius = std::max(2.0, std::min(r.width(), r.height()) * 0.18);
-    const double edge = std::max(2.0, 3.0 * s);
+    const double edge = std::max(1.5, 2.0 * s);
     const QRectF cap = r.adjusted(edge, edge, -edge, -edge);
 
     shape_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
@@ -85,13 +188,6 @@ void QtKeyButtonWidget::PrepareShapes() {
         p.setBrush(Qt::white);
         p.drawRoundedRect(r, radius, radius);
     }
-
-    auto draw_text = [&](QPainter& p) {
-        if (look.text.isEmpty()) return;
-        p.setFont(look.font);
-        p.setPen(CurrentTextColour());
-        p.drawText(rect().marginsRemoved(look.text_padding), look.align | Qt::TextSingleLine, look.text);
-    };
 
     // Dark glass over the LED: the colour shows at its edge and through the cap.
     cap_lit_ = QPixmap(pixels);
@@ -110,7 +206,6 @@ void QtKeyButtonWidget::PrepareShapes() {
         p.setPen(Qt::NoPen);
         p.setBrush(glass);
         p.drawRoundedRect(cap, radius * 0.8, radius * 0.8);
-        draw_text(p);
     }
 
     key_unlit_ = QPixmap(pixels);
@@ -125,7 +220,16 @@ void QtKeyButtonWidget::PrepareShapes() {
         p.setPen(QPen(QtTheme::Border(), std::max(1.0, s * 0.8)));
         p.setBrush(body);
         p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
-        draw_text(p);
+    }
+
+    // The legend goes over everything, the accent ring too, so nothing hides it.
+    legend_ = QPixmap(pixels);
+    legend_.setDevicePixelRatio(ratio);
+    legend_.fill(Qt::transparent);
+    {
+        QPainter p(&legend_);
+        p.setRenderHint(QPainter::Antialiasing);
+        PaintLabel(p);
     }
 }
 
@@ -163,14 +267,12 @@ void QtKeyButtonWidget::PaintContent(QPainter& painter) {
             painter.drawImage(QPointF(0, 0), Tinted());
             painter.restore();
         }
-        if (!look.text.isEmpty()) PaintText(painter, rect());
     } else if (Glowing()) {
         painter.drawImage(QPointF(0, 0), Tinted());
         painter.drawPixmap(QPointF(0, 0), cap_lit_);
     } else if (look.bk.isValid() && look.bk.alpha() < 255) {
         // A see-through key laid over its light (the skins stack key buttons on light
         // buttons): only the skin's tint and the legend, so the light below shows.
-        if (!look.text.isEmpty()) PaintText(painter, rect());
     } else {
         painter.drawPixmap(QPointF(0, 0), key_unlit_);
     }
@@ -178,11 +280,12 @@ void QtKeyButtonWidget::PaintContent(QPainter& painter) {
     if (lit_ || (IsHot() && !picture)) {
         const QRectF r = QRectF(rect()).adjusted(1.0 * s, 1.0 * s, -1.0 * s, -1.0 * s);
         const double radius = std::max(2.0, std::min(r.width(), r.height()) * 0.18);
-        const double pen = lit_ ? std::max(1.5, 2.0 * s) : std::max(1.0, s);
+        const double pen = lit_ ? std::max(1.2, 1.5 * s) : std::max(1.0, s);
         painter.setPen(QPen(QtTheme::Accent(), pen));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(r.adjusted(pen / 2, pen / 2, -pen / 2, -pen / 2), radius, radius);
     }
+    if (!look.text.isEmpty()) painter.drawPixmap(QPointF(0, 0), legend_);
 }
 
 }  // namespace lumora

@@ -9,12 +9,20 @@
 // each key it crosses (the pressed one included); the release still clicks where it
 // ends, as a click does.
 //
+// The legend fits its cap at every scale: the skin's font, slightly condensed and
+// made smaller down to kMinLabelPixels where the cap is narrow, then condensed
+// more, else on two lines broken at a blank or '+', and only as a last resort (a
+// user's long macro name) shortened with an ellipsis; it is never cut off by the
+// cap's edge, and is drawn over the accent ring.
+//
 // A lighting effect recolours every key each frame, so the shapes are drawn once
 // per size into images and a frame only tints and copies them.
 
 #include <QColor>
+#include <QFont>
 #include <QImage>
 #include <QPixmap>
+#include <QRect>
 #include <QString>
 
 #include <cstdint>
@@ -28,10 +36,26 @@ class QtKeyButtonWidget : public QtControlWidget {
 public:
     QtKeyButtonWidget(QtWindow& window, CControlUI& control, QWidget* parent);
 
+    // The smallest legend, in skin pixels.
+    static constexpr int kMinLabelPixels = 9;
+
+    struct Label {
+        QString text;  // as drawn: the legend, with a line break where it is split
+        QFont font;
+        QRect area;    // where it is drawn, inside the cap
+        int flags = 0;
+        bool elided = false;
+    };
+
     bool Sync() override;
     // The colour the key shows: each channel scaled by the brightness.
     static QColor LitColour(std::uint32_t key_colour, int brightness);
     QColor ShownColour() const { return shown_; }
+    // The legend as it is drawn at the widget's present size.
+    Label FittedLabel() const;
+    std::optional<TextBox> DrawnText() const override;
+    // The legend fitted into area (see above); scale maps skin pixels to ours.
+    static Label FitLabel(const QString& text, const QFont& font, const QRect& area, double scale, int align);
 
 protected:
     void PaintContent(QPainter& painter) override;
@@ -41,6 +65,7 @@ protected:
 private:
     bool Glowing() const { return shown_.red() + shown_.green() + shown_.blue() > 0; }
     void PrepareShapes();
+    void PaintLabel(QPainter& painter);
     const QImage& Tinted();
 
     QColor shown_;
@@ -53,6 +78,7 @@ private:
     QImage shape_;         // the key's outline filled white, to be tinted
     QPixmap cap_lit_;      // the cap over a lit key: dark glass the colour shows through
     QPixmap key_unlit_;    // a whole unlit key
+    QPixmap legend_;       // the legend, drawn last
     QImage tinted_;        // shape_ in the current colour
     QColor tinted_colour_;
 };

@@ -8,6 +8,7 @@
 #include "ui/progress_ui.h"
 #include "ui/qt/qt_image_cache.h"
 #include "ui/qt/qt_theme.h"
+#include "ui/ui_text.h"
 
 namespace lumora {
 
@@ -21,6 +22,9 @@ bool QtProgressWidget::Sync() {
         fraction_ = range > 0 ? static_cast<double>(progress->GetValue() - progress->GetMinValue()) / range : 0.0;
         fraction_ = std::clamp(fraction_, 0.0, 1.0);
         horizontal_ = progress->IsHorizontal();
+        from_right_ = UiText::Lower(progress->GetAttribute("align").value_or("")).find("right") != std::string::npos;
+        const auto fore = UiText::ParseColour(progress->GetAttribute("forecolor").value_or(""));
+        fore_colour_ = fore && *fore != 0 ? QColor::fromRgba(*fore) : QColor();
     }
     return moved;
 }
@@ -43,6 +47,7 @@ void QtProgressWidget::PaintContent(QPainter& painter) {
     QRect filled = rect();
     if (horizontal_) {
         filled.setWidth(static_cast<int>(width() * fraction_));
+        if (from_right_) filled.moveRight(rect().right());
     } else {
         filled.setTop(rect().bottom() + 1 - static_cast<int>(height() * fraction_));
     }
@@ -63,7 +68,11 @@ void QtProgressWidget::PaintContent(QPainter& painter) {
             gradient.setColorAt(0, QtTheme::AccentDeep());
             gradient.setColorAt(1, QtTheme::Accent());
             painter.setPen(Qt::NoPen);
-            painter.setBrush(gradient);
+            if (fore_colour_.isValid()) {
+                painter.setBrush(fore_colour_);
+            } else {
+                painter.setBrush(gradient);
+            }
             painter.drawRoundedRect(QRectF(filled), radius, radius);
         }
     }

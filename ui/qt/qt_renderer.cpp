@@ -161,6 +161,7 @@ QtRenderer::~QtRenderer() {
     // Widgets given up while handlers ran are deleted here, not leaked.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     driver_.reset();
+    icons_.clear();
     images_.Clear();
     QFontDatabase::removeAllApplicationFonts();
     g_instance = nullptr;
@@ -329,6 +330,18 @@ void QtRenderer::FontFileAdded(const std::string& path) {
         if (window) window->MarkAllDirty();
     }
     ScheduleFlush();
+}
+
+QIcon QtRenderer::IconFor(int resource) {
+    if (resource == 0) return {};
+    auto it = icons_.find(resource);
+    if (it != icons_.end()) return it->second;
+    QIcon icon;
+    if (const QtImage* image = images_.Find(std::to_string(resource), nullptr)) {
+        for (int side : {16, 22, 24, 32, 48, 64, 128, 256}) icon.addPixmap(QtImageCache::IconPixmap(*image, side));
+    }
+    icons_.emplace(resource, icon);
+    return icon;
 }
 
 std::optional<UiRect> QtRenderer::MonitorRect(const CWindowWnd& window) {

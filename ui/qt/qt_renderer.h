@@ -25,6 +25,7 @@
 // costs one frame's work per refresh, and nothing while hidden.
 
 #include <QElapsedTimer>
+#include <QIcon>
 #include <QImage>
 #include <QPointer>
 #include <QTimer>
@@ -32,6 +33,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <map>
 #include <unordered_map>
 #include <vector>
 
@@ -82,6 +84,9 @@ public:
     QtImageCache& Images() { return images_; }
     const Stats& GetStats() const { return stats_; }
     void ResetStats() { stats_ = {}; }
+    // The picture of an icon resource (the resource table's <Image id="N">) at the
+    // usual icon sizes; null for 0 or a resource without a picture.
+    QIcon IconFor(int resource);
     // Families of the font files loaded so far.
     const std::vector<std::string>& FontFamilies() const { return font_families_; }
     // Milliseconds between frames (the primary screen's refresh).
@@ -133,6 +138,7 @@ private:
     std::unique_ptr<QApplication> app_;
     std::unique_ptr<QtLoopDriver> driver_;
     std::unique_ptr<QtInputFilter> input_filter_;
+    std::map<int, QIcon> icons_;
     QtImageCache images_;
     std::unordered_map<const CWindowWnd*, QPointer<QtWindow>> windows_;
     std::unordered_map<const CWindowWnd*, std::unique_ptr<QtMenuPopup>> menus_;

@@ -1,11 +1,14 @@
 #include "ui/qt/qt_slider_widget.h"
 
+#include <QColor>
 #include <QEvent>
 #include <QSlider>
 
 #include <string>
 
+#include "ui/image_locator.h"
 #include "ui/slider_ui.h"
+#include "ui/ui_text.h"
 
 namespace lumora {
 
@@ -37,6 +40,26 @@ bool QtSliderWidget::Sync() {
     // While the thumb is held the user's position stands; the model has it already.
     if (!slider_->isSliderDown() && slider_->value() != slider->GetValue()) slider_->setValue(slider->GetValue());
     slider_->setEnabled(GetLook().enabled);
+    // The property, not the attribute: a slider class may keep its thumb in a field.
+    QString style;
+    const std::string thumb = slider->GetProperty("thumbimage").value_or(std::string());
+    if (const auto path = thumb.empty() ? std::nullopt : ImageLocator::Locate(thumb, slider->GetManager())) {
+        const int side = Px(16);
+        style += QStringLiteral("QSlider::handle { image: url(%1); background: transparent; border: none; "
+                                "width: %2px; height: %2px; margin: -%3px 0; }")
+                     .arg(QString::fromStdString(*path))
+                     .arg(side)
+                     .arg((side - Px(4)) / 2);
+    }
+    const auto fore = UiText::ParseColour(slider->GetAttribute("forecolor").value_or(std::string()));
+    if (fore && *fore != 0) {
+        style += QStringLiteral(" QSlider::sub-page:horizontal, QSlider::add-page:vertical { background: %1; }")
+                     .arg(QColor::fromRgba(*fore).name(QColor::HexArgb));
+    }
+    if (style != style_) {
+        style_ = style;
+        slider_->setStyleSheet(style);
+    }
     slider_->setGeometry(rect());
     syncing_ = false;
     return moved;

@@ -1,11 +1,7 @@
 #include "ui/qt/qt_theme.h"
 
 #include <QApplication>
-#include <QLinearGradient>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPalette>
-#include <QPixmap>
 #include <QStyleFactory>
 
 #include <algorithm>
@@ -93,36 +89,6 @@ void QtTheme::Apply(QApplication& app) {
     palette.setColor(QPalette::Disabled, QPalette::ButtonText, TextDim().darker(140));
     app.setPalette(palette);
     app.setStyleSheet(StyleSheet());
-    app.setWindowIcon(AppIcon());
-}
-
-QIcon QtTheme::AppIcon() {
-    QIcon icon;
-    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
-        QPixmap pixmap(size, size);
-        pixmap.fill(Qt::transparent);
-        QPainter p(&pixmap);
-        p.setRenderHint(QPainter::Antialiasing);
-        const double s = size / 64.0;
-        // A key cap seen from above, its legend lit in the accent colour.
-        QRectF cap(6 * s, 6 * s, 52 * s, 52 * s);
-        QLinearGradient body(cap.topLeft(), cap.bottomLeft());
-        body.setColorAt(0, SurfaceHigh().lighter(130));
-        body.setColorAt(1, Base());
-        p.setPen(QPen(Accent(), std::max(1.0, 2.5 * s)));
-        p.setBrush(body);
-        p.drawRoundedRect(cap, 12 * s, 12 * s);
-        QPainterPath legend;
-        legend.moveTo(22 * s, 18 * s);
-        legend.lineTo(22 * s, 46 * s);
-        legend.lineTo(42 * s, 46 * s);
-        p.setPen(QPen(Accent(), std::max(1.5, 6 * s), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.setBrush(Qt::NoBrush);
-        p.drawPath(legend);
-        p.end();
-        icon.addPixmap(pixmap);
-    }
-    return icon;
 }
 
 QStringList QtTheme::FallbackFamilies() {

@@ -2,12 +2,12 @@
 // The look of the program where the skin leaves it open: a dark theme in the
 // manner of a gaming peripheral suite (near-black surfaces, one cyan accent, soft
 // borders), the application style sheet for the Qt widgets we embed (fields,
-// lists, sliders, combo boxes, menus, scroll bars), the program icon, and the
-// mapping of skin fonts to Qt fonts with fallbacks to the system's faces.
+// lists, sliders, combo boxes, menus, scroll bars), and the mapping of skin fonts
+// to Qt fonts with fallbacks to the system's faces. The program's icon is artwork
+// of the skin (QtRenderer::IconFor).
 
 #include <QColor>
 #include <QFont>
-#include <QIcon>
 #include <QString>
 #include <QStringList>
 
@@ -32,8 +32,6 @@ public:
     // Fusion style, the dark palette and the style sheet.
     static void Apply(QApplication& app);
     static QString StyleSheet();
-    // The program's icon, drawn (a lit key cap), so it needs no file.
-    static QIcon AppIcon();
 
     // A skin font (null: the default) at a scale, with fallbacks: a face the
     // machine lacks is replaced by the system's sans serif faces, which also cover

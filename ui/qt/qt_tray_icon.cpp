@@ -4,13 +4,11 @@
 
 #include "platform/logger.h"
 #include "ui/qt/qt_renderer.h"
-#include "ui/qt/qt_theme.h"
 #include "ui/tray_icon.h"
 
 namespace lumora {
 
 QtTrayIcon::QtTrayIcon(QtRenderer& renderer, CTrayIcon& model) : renderer_(renderer), model_(&model) {
-    icon_.setIcon(QtTheme::AppIcon());
     QObject::connect(&icon_, &QSystemTrayIcon::activated, &icon_,
                      [this](QSystemTrayIcon::ActivationReason reason) { Activate(reason); });
     Sync();
@@ -19,6 +17,10 @@ QtTrayIcon::QtTrayIcon(QtRenderer& renderer, CTrayIcon& model) : renderer_(rende
 QtTrayIcon::~QtTrayIcon() { icon_.hide(); }
 
 void QtTrayIcon::Sync() {
+    if (model_->GetIconResource() != resource_ || icon_.icon().isNull()) {
+        resource_ = model_->GetIconResource();
+        icon_.setIcon(renderer_.IconFor(resource_));
+    }
     icon_.setToolTip(QString::fromStdString(model_->GetTooltipText()));
     if (QSystemTrayIcon::isSystemTrayAvailable()) icon_.show();
 }

@@ -1,6 +1,6 @@
 #pragma once
 // A tray icon of the model (CTrayIcon) on the desktop: QSystemTrayIcon with the
-// program icon and the model's tooltip. A left click is WM_LBUTTONUP, a right
+// picture of the model's icon resource and its tooltip. A left click is WM_LBUTTONUP, a right
 // click WM_RBUTTONUP, a double click WM_LBUTTONDBLCLK, each arriving at the owner
 // window as the icon's tray message. Where the desktop has no tray the icon is
 // not shown (CTrayIcon::IsSystemTrayAvailable() says so).
@@ -32,6 +32,7 @@ private:
     QtRenderer& renderer_;
     CTrayIcon* model_;
     QSystemTrayIcon icon_;
+    int resource_ = 0;
 };
 
 }  // namespace lumora

@@ -1,5 +1,6 @@
 #include "ui/qt/qt_window.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -59,7 +60,6 @@ QtWindow::QtWindow(QtRenderer& renderer, CWindowWnd& window, QWidget* owner)
     setAttribute(Qt::WA_QuitOnClose, false);
     if (auto* impl = dynamic_cast<WindowImplBase*>(&window)) manager_ = &impl->GetPaintManager();
     setWindowTitle(QString::fromStdString(window.GetTitle()));
-    setWindowIcon(QtTheme::AppIcon());
     setFocusPolicy(Qt::ClickFocus);
     UpdateScale();
 }
@@ -393,6 +393,13 @@ void QtWindow::ApplyWindowState() {
     ++applying_;
     const QString title = QString::fromStdString(w->GetTitle());
     if (windowTitle() != title) setWindowTitle(title);
+    if (w->GetIcon() != icon_) {
+        icon_ = w->GetIcon();
+        const QIcon icon = renderer_.IconFor(icon_);
+        setWindowIcon(icon);
+        // Windows without an icon of their own (dialogs) show the program's.
+        if (!icon.isNull() && !parentWidget()) QApplication::setWindowIcon(icon);
+    }
     if (!w->IsWindowVisible()) {
         if (isVisible()) hide();
         --applying_;

@@ -125,6 +125,7 @@ private:
     bool layout_dirty_ = true;
 
     double scale_ = 1.0;
+    int icon_ = 0;  // the icon resource shown
     int applying_ = 0;  // our own geometry and state changes are not reported back
     bool dragging_ = false;
     bool shown_before_ = false;
