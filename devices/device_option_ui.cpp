@@ -1,6 +1,7 @@
 #include "devices/device_option_ui.h"
 
 #include "hid/interface_slot.h"
+#include "ui/image_locator.h"
 #include "ui/paint_manager_ui.h"
 #include "ui/tab_layout_ui.h"
 
@@ -36,10 +37,13 @@ void CDeviceOptionUI::SetDeviceKind(int kind) {
     case kKindHeadset: icon = "headset"; break;
     default: break;
     }
-    const std::string base = std::string("file='common/device_ico/") + icon;
-    SetAttribute("normalimage", base + "_normal.png'");
-    SetAttribute("hotimage", base + "_hot.png'");
-    SetAttribute("selectedimage", base + "_selected.png'");
+    // The skin's descriptions keep where the icon goes; only the picture changes.
+    const std::string base = std::string("common/device_ico/") + icon;
+    for (const char* state : {"normal", "hot", "selected"}) {
+        const std::string attribute = std::string(state) + "image";
+        const std::string description = GetAttribute(attribute).value_or(std::string());
+        SetAttribute(attribute, ImageLocator::WithFile(description, base + "_" + state + ".png"));
+    }
 }
 
 void CDeviceOptionUI::SetLabel(std::string_view label) {

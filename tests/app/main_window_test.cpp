@@ -109,9 +109,9 @@ protected:
 
 TEST_F(MainWindowTest, WithoutDevicesTheWindowSaysSoAndOnlyMouseAndKeyboardPagesExist) {
     StartWith({});
-    // Hidden, 800 x 572 and centred until the first scan is over.
+    // Hidden, at the skin's 1000 x 640 and centred until the first scan is over.
     EXPECT_FALSE(Main().IsWindowVisible());
-    EXPECT_EQ(Main().GetWindowRect(), (UiRect{560, 254, 1360, 826}));
+    EXPECT_EQ(Main().GetWindowRect(), (UiRect{460, 220, 1460, 860}));
     ASSERT_NE(Page("mouse"), nullptr);
     ASSERT_NE(Page("keyboard"), nullptr);
     EXPECT_EQ(Page("MousePad"), nullptr);

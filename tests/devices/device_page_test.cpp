@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 
 #include "device_page_test_support.h"
 #include "devices/device_option_ui.h"
@@ -15,6 +16,7 @@
 #include "profiles/json_file.h"
 #include "ui/option_ui.h"
 #include "ui/device_key_button_ui.h"
+#include "ui/image_locator.h"
 #include "ui/progress_ui.h"
 #include "ui/select_panel_ui.h"
 #include "ui/tab_layout_ui.h"
@@ -513,6 +515,40 @@ TEST_F(DevicePageTest, PowerPanelShowsTheStatusBlock) {
     ASSERT_TRUE(bare);
     bare->ShowPowerStatus(level75, sizeof level75);
     EXPECT_EQ(bare->FindSubControl("device_power_value")->GetText(), "-");
+}
+
+// The pictures the code names (they are in no skin file): every one the power panel and
+// a tab header can show is found under the skin folder.
+TEST_F(DevicePageTest, EveryPictureThePowerPanelAndTheTabsShowIsThere) {
+    auto* pad = AddPage(kPadRow);
+    ASSERT_TRUE(pad);
+    CMpDevicePowerUI* panel = pad->PowerPanel();
+    const char* pictures[] = {"device_power_status", "device_phone_type", "device_wuxian_logo"};
+    std::set<std::string> shown;
+    for (uint8_t charge = 0; charge <= 2; ++charge)
+        for (uint8_t wireless = 0; wireless <= 1; ++wireless)
+            for (uint8_t phone = 0; phone <= 4; ++phone) {
+                const uint8_t block[] = {50, charge, 0, wireless, 0, phone};
+                panel->ShowPowerStatus(block, sizeof block);
+                for (const char* name : pictures) shown.insert(panel->FindSubControl(name)->GetBkImage());
+            }
+    EXPECT_EQ(shown.size(), 9u);  // four charge pictures, four phones, the wireless logo
+    for (const std::string& image : shown) EXPECT_TRUE(ImageLocator::Locate(image)) << image;
+
+    for (int kind : std::initializer_list<int>{kKindKeyboard, kKindKeyboardReceiver, kKindMouse, kKindMouseReceiver,
+                                               kKindMousePad, kKindHeadset, 0}) {
+        CDialogBuilder builder;
+        auto tree = builder.Create("XML/CustomControlXML/DeviceOption.xml", {}, &callback_, &manager_);
+        auto* tab = dynamic_cast<CDeviceOptionUI*>(tree.get());
+        ASSERT_TRUE(tab) << builder.GetError().message;
+        tab->SetDeviceKind(kind);
+        for (const char* state : {"normalimage", "hotimage", "selectedimage"}) {
+            const std::string image = tab->GetAttribute(state).value_or("");
+            EXPECT_TRUE(ImageLocator::Locate(image)) << kind << " " << image;
+            // The icon keeps the place the skin gives it.
+            EXPECT_NE(image.find("dest="), std::string::npos) << image;
+        }
+    }
 }
 
 // The tab header as the main window binds it: its page in "device_switch", its power panel
