@@ -1,6 +1,6 @@
 // Every device page drawn with each of its panels open, in English and Chinese, on a
 // 1366 x 768 screen at 100 % and on a 2560 x 1440 screen at 200 %. The pictures go to
-// screenshots/<setting>/ under the build folder for a person to look at; the test
+// screenshots/<setting>/ in the build folder for a person to look at; the test
 // fails on what a person would see at once: a window that does not fit its screen,
 // controls outside their window or container, overlapping siblings, text that does
 // not fit. The panels are found in the page skins (every item of every tab layout),
@@ -63,7 +63,7 @@ protected:
     void SetUp() override {
         QtAppFixture::SetUp();
         UseScreen(GetParam().screen);
-        folder_ = std::filesystem::path("screenshots") / GetParam().name;
+        folder_ = std::filesystem::path(LUMORA_SCREENSHOT_DIR) / GetParam().name;
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
     }
