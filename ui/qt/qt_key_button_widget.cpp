@@ -111,11 +111,14 @@ QtKeyButtonWidget::Label QtKeyButtonWidget::FitLabel(const QString& text, const 
         for (int px = start; px >= floor; --px) {
             f.setPixelSize(px);
             const QFontMetrics m(f);
-            if (std::max(m.horizontalAdvance(first), m.horizontalAdvance(second)) <= area.width() &&
-                m.height() + m.lineSpacing() <= area.height()) {
-                label.text = first + QLatin1Char('\n') + second;
+            const QString joined = first + QLatin1Char('\n') + second;
+            const int flags = (align & ~Qt::AlignVertical_Mask) | Qt::AlignVCenter;
+            // Measured as it is drawn: two lines laid out by Qt, bearings included.
+            const QRect need = m.boundingRect(area, flags, joined);
+            if (need.width() <= area.width() && need.height() <= area.height()) {
+                label.text = joined;
                 label.font = f;
-                label.flags = (align & ~Qt::AlignVertical_Mask) | Qt::AlignVCenter;
+                label.flags = flags;
                 return label;
             }
         }
