@@ -8,6 +8,8 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -93,7 +95,8 @@ TEST_F(SkinFilesTest, EveryResourceOfTheTableIsThere) {
 }
 
 // The identifiers the skins show as language texts (resourcetext="true": text,
-// tooltip, tip value), in every language the program offers.
+// tooltip, tip value), in every language the program offers. A text without a
+// letter ("1", "+") reads the same in every language and is shown as it is.
 TEST_F(SkinFilesTest, EveryTextTheSkinsShowIsInEveryLanguage) {
     std::map<std::string, std::string> used;  // identifier -> where
     for (const auto& file : SkinFiles()) {
@@ -102,7 +105,9 @@ TEST_F(SkinFilesTest, EveryTextTheSkinsShowIsInEveryLanguage) {
         for (const pugi::xpath_node& node : doc.select_nodes("//*[@resourcetext='true']")) {
             for (const char* attribute : {"text", "tooltip", "tipvalue"}) {
                 const std::string id = node.node().attribute(attribute).as_string();
-                if (!id.empty()) used.emplace(id, file.filename().string() + " <" + node.node().name() + ">");
+                const bool has_letter =
+                    std::any_of(id.begin(), id.end(), [](unsigned char c) { return std::isalpha(c) != 0; });
+                if (has_letter) used.emplace(id, file.filename().string() + " <" + node.node().name() + ">");
             }
         }
     }
