@@ -18,7 +18,10 @@
 
 #include "tests/app/layout_check.h"
 #include "tests/app/qt_app_fixture.h"
+#include "profiles/device_profile_ui.h"
+#include "ui/combo_ui.h"
 #include "ui/device_key_button_ui.h"
+#include "ui/option_ui.h"
 #include "ui/qt/qt_key_button_widget.h"
 #include "ui/qt/qt_window.h"
 #include "ui/tab_layout_ui.h"
@@ -51,11 +54,53 @@ void CollectTabLayouts(CControlUI& control, std::vector<CTabLayoutUI*>& out) {
     }
 }
 
-// Selects, in every tab layout between page and control, the item that holds control.
-void Reveal(CControlUI& page, CControlUI& control) {
-    for (CControlUI* child = &control; child && child != &page; child = child->GetParent()) {
-        if (auto* tabs = dynamic_cast<CTabLayoutUI*>(child->GetParent())) tabs->SelectItem(child, false);
+// The control a user works to show item `index` of `tabs`, and how: an option the skin
+// binds to the tab layout, the options and the list the panels wire to theirs. Empty
+// where no control shows that item: the suite selects it itself.
+struct Selector {
+    CControlUI* control = nullptr;
+    std::string action;
+    std::string value;
+};
+
+Selector SelectorFor(CContainerUI& page, CTabLayoutUI& tabs, int index) {
+    Selector bound;
+    std::function<void(CControlUI&)> visit = [&](CControlUI& control) {
+        if (auto* option = dynamic_cast<COptionUI*>(&control);
+            option && !bound.control && !tabs.GetName().empty() &&
+            option->GetProperty("bindtablayoutname") == tabs.GetName() &&
+            option->GetProperty("bindtabindex") == std::to_string(index)) {
+            bound = {option, "selectchanged", ""};
+        }
+        if (CContainerUI* container = control.AsContainer()) {
+            for (int i = 0; i < container->GetCount(); ++i) visit(*container->GetItemAt(i));
+        }
+    };
+    visit(page);
+    if (bound.control) return bound;
+
+    static const struct {
+        std::string_view layout;
+        std::string_view options;  // the option of item n is named this and n
+    } kOptions[] = {
+        {"mouse_device_seting_switch", "mouse_device_seting_option_"},
+        {"shoot_image_display_switch", "shoot_gun_op_"},
+    };
+    for (const auto& row : kOptions) {
+        if (tabs.GetName() != row.layout) continue;
+        if (CControlUI* option = page.FindSubControl(std::string(row.options) + std::to_string(index)))
+            return {option, "selectchanged", ""};
     }
+    // The key panel's function list: the row whose user data is the page number.
+    if (tabs.GetName() == "function_switch_tablayout") {
+        if (auto* combo = dynamic_cast<CComboUI*>(page.FindSubControl("keyset_function_combo"))) {
+            for (int row = 0; row < combo->GetCount(); ++row) {
+                if (combo->GetItemAt(row)->GetUserData() == std::to_string(index))
+                    return {combo, "itemselect", std::to_string(row)};
+            }
+        }
+    }
+    return {};
 }
 
 class ScreenshotSuite : public QtAppFixture, public ::testing::WithParamInterface<Setting> {
@@ -66,6 +111,24 @@ protected:
         folder_ = std::filesystem::path(LUMORA_SCREENSHOT_DIR) / GetParam().name;
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
+    }
+
+    void TearDown() override {
+        CWindowWnd::SetModalResponder(nullptr);
+        QtAppFixture::TearDown();
+    }
+
+    // After StartDemo (the program's bus takes the modal windows over when it starts).
+    void AnswerMessages() {
+        // A message the walk brings up (the mouse's only left button cannot be changed)
+        // is answered as the user answers it.
+        CWindowWnd::SetModalResponder([](CWindowWnd&) {
+            std::string error;
+            if (!WindowImplBase::AnswerModal("confirm_btn", &error)) {
+                ADD_FAILURE() << "message not answered: " << error;
+                WindowImplBase::AnswerModal("1");
+            }
+        });
     }
 
     // Draws the main window as it is now, keeps the picture and checks what it shows.
@@ -83,6 +146,56 @@ protected:
         }
     }
 
+    // What the user does to a control, as lumora-ctl does it; the window redrawn after.
+    void Act(CControlUI& control, const std::string& action, const std::string& value) {
+        std::string error;
+        ASSERT_TRUE(control.PerformUserAction(action, value, &error)) << control.GetName() << ": " << error;
+        // The work the action posted, not the light preview's frames that keep coming.
+        for (int pass = 0; pass < 3; ++pass) app_->Loop().ProcessDue();
+        renderer_->Flush();
+    }
+
+    // Shows tabs: the first function tab whose page holds it, then, where the layout is
+    // still hidden, a key of the picture (the key panel opens on a key; the mouse's only
+    // left button does not open it, and the message saying so is answered).
+    void Reveal(CControlUI& page, CTabLayoutUI& tabs, const std::vector<CControlUI*>& function_tabs) {
+        auto open_key_panel = [&] {
+            if (tabs.IsVisible() || !InsideShownFunctionPage(page, tabs)) return;
+            for (CControlUI* key : Keys(page)) {
+                Act(*key, "click", "");
+                if (tabs.IsVisible()) return;
+            }
+        };
+        open_key_panel();
+        for (CControlUI* tab : function_tabs) {
+            if (tabs.IsVisible()) return;
+            ASSERT_NO_FATAL_FAILURE(Act(*tab, "selectchanged", ""));
+            ASSERT_NO_FATAL_FAILURE(open_key_panel());
+        }
+    }
+
+    // Every tab layout between page and tabs shows the item that holds tabs.
+    static bool InsideShownFunctionPage(CControlUI& page, CControlUI& tabs) {
+        for (CControlUI* child = &tabs; child && child != &page; child = child->GetParent()) {
+            if (dynamic_cast<CTabLayoutUI*>(child->GetParent()) && !child->GetVisibleFlag()) return false;
+        }
+        return true;
+    }
+
+    static std::vector<CControlUI*> Keys(CControlUI& control) {
+        std::vector<CControlUI*> keys;
+        std::function<void(CControlUI&)> visit = [&](CControlUI& c) {
+            if (auto* key = dynamic_cast<CDeviceKeyButtonUI*>(&c);
+                key && key->IsMouseEnabled() && key->IsEnabled() && key->IsVisible() && !key->GetText().empty())
+                keys.push_back(key);
+            if (CContainerUI* container = c.AsContainer()) {
+                for (int i = 0; i < container->GetCount(); ++i) visit(*container->GetItemAt(i));
+            }
+        };
+        visit(control);
+        return keys;
+    }
+
     std::filesystem::path folder_;
     int pictures_ = 0;
     std::set<std::string> reported_;  // each fault once, not once per picture
@@ -90,6 +203,7 @@ protected:
 
 TEST_P(ScreenshotSuite, EveryPageWithEachOfItsPanelsFitsItsWindow) {
     StartDemo();
+    AnswerMessages();
     UseLanguage(GetParam().language);
 
     // The whole window on the screen, with room to spare for nothing.
@@ -106,14 +220,41 @@ TEST_P(ScreenshotSuite, EveryPageWithEachOfItsPanelsFitsItsWindow) {
         COrvaneUSBDevice* page = Main().FindPage(kind);
         ASSERT_NE(page, nullptr);
         Shoot(std::string(kind));
+
+        // Each function tab the page shows, clicked as the user clicks it.
+        std::vector<CControlUI*> function_tabs;
+        for (std::string_view name : CDeviceProfileUI::kTabNames) {
+            CControlUI* tab = page->FindSubControl(std::string(name));
+            if (tab && tab->IsVisible()) function_tabs.push_back(tab);
+        }
+        ASSERT_FALSE(function_tabs.empty()) << kind;
+        for (CControlUI* tab : function_tabs) {
+            Act(*tab, "selectchanged", "");
+            Shoot(std::string(kind) + "_" + tab->GetName());
+        }
+
+        // Every item of every tab layout inside the function pages, reached through the
+        // function tab that shows it (and a key of the picture, for the key panel's pages).
         std::vector<CTabLayoutUI*> tab_layouts;
         CollectTabLayouts(*page, tab_layouts);
         for (std::size_t t = 0; t < tab_layouts.size(); ++t) {
             CTabLayoutUI& tabs = *tab_layouts[t];
+            if (tabs.GetName() == "device_function_switch" || tabs.GetName() == "device_key_function_switch") continue;
             const std::string layout = tabs.GetName().empty() ? "tabs" + std::to_string(t) : tabs.GetName();
             for (int i = 0; i < tabs.GetCount(); ++i) {
-                Reveal(*page, tabs);
-                tabs.SelectItem(i, false);
+                ASSERT_NO_FATAL_FAILURE(Reveal(*page, tabs, function_tabs)) << layout;
+                if (!tabs.IsVisible()) break;  // no tab of this device shows it
+                const Selector selector = SelectorFor(*page, tabs, i);
+                if (auto* combo = dynamic_cast<CComboUI*>(selector.control);
+                    combo && !combo->GetItemAt(std::stoi(selector.value))->GetVisibleFlag()) {
+                    continue;  // a choice this device does not offer: its page never shows
+                }
+                if (selector.control) {
+                    Act(*selector.control, selector.action, selector.value);
+                } else {
+                    tabs.SelectItem(i, false);
+                }
+                EXPECT_EQ(tabs.GetCurSel(), i) << layout << " after " << (selector.control ? selector.control->GetName() : "");
                 Shoot(std::string(kind) + "_" + layout + "_" + std::to_string(i));
             }
         }
