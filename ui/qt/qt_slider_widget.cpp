@@ -1,9 +1,13 @@
 #include "ui/qt/qt_slider_widget.h"
 
 #include <QColor>
+#include <QDir>
 #include <QEvent>
 #include <QSlider>
 
+#include <filesystem>
+#include <map>
+#include <optional>
 #include <string>
 
 #include "ui/image_locator.h"
@@ -11,6 +15,33 @@
 #include "ui/ui_text.h"
 
 namespace lumora {
+namespace {
+
+// The thumb picture for a style sheet. The folder (wherever the program is installed,
+// with any blanks, parentheses, semicolons or quotes in its name) reaches Qt as a
+// search path; the style sheet names only the skin's own file, quoted. Qt's style
+// sheets read no escapes, so a file name with a quote or a backslash has none (the
+// default thumb is drawn).
+std::optional<QString> ThumbUrl(const std::string& path) {
+    static std::map<std::string, QString> prefixes;  // folder -> search path prefix (UI thread)
+    const std::filesystem::path file(path);
+    const QString name = QString::fromStdString(file.filename().string());
+    if (name.contains(QLatin1Char('"')) || name.contains(QLatin1Char('\\'))) return std::nullopt;
+    auto [at, added] = prefixes.try_emplace(file.parent_path().string());
+    if (added) {
+        // Letters only, the number in base 26: Qt takes a prefix of two or more letters.
+        QString prefix = QStringLiteral("lumoraskin");
+        for (std::size_t n = prefixes.size() - 1;; n /= 26) {
+            prefix += QLatin1Char(static_cast<char>('a' + n % 26));
+            if (n < 26) break;
+        }
+        QDir::setSearchPaths(prefix, {QString::fromStdString(at->first)});
+        at->second = prefix;
+    }
+    return QStringLiteral("url(\"%1:%2\")").arg(at->second, name);
+}
+
+}  // namespace
 
 QtSliderWidget::QtSliderWidget(QtWindow& window, CControlUI& control, QWidget* parent)
     : QtControlWidget(window, control, parent), slider_(new QSlider(Qt::Horizontal, this)) {
@@ -43,11 +74,12 @@ bool QtSliderWidget::Sync() {
     // The property, not the attribute: a slider class may keep its thumb in a field.
     QString style;
     const std::string thumb = slider->GetProperty("thumbimage").value_or(std::string());
-    if (const auto path = thumb.empty() ? std::nullopt : ImageLocator::Locate(thumb, slider->GetManager())) {
+    const auto path = thumb.empty() ? std::nullopt : ImageLocator::Locate(thumb, slider->GetManager());
+    if (const auto url = path ? ThumbUrl(*path) : std::nullopt) {
         const int side = Px(16);
-        style += QStringLiteral("QSlider::handle { image: url(%1); background: transparent; border: none; "
+        style += QStringLiteral("QSlider::handle { image: %1; background: transparent; border: none; "
                                 "width: %2px; height: %2px; margin: -%3px 0; }")
-                     .arg(QString::fromStdString(*path))
+                     .arg(*url)
                      .arg(side)
                      .arg((side - Px(4)) / 2);
     }

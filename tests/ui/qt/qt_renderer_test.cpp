@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPixmap>
+#include <QSlider>
 #include <QScreen>
 #include <QWindow>
 #include <QSet>
@@ -16,6 +17,7 @@
 #include "ui/list_label_element_ui.h"
 #include "ui/qt/qt_control_widget.h"
 #include "ui/qt/qt_key_button_widget.h"
+#include "ui/qt/qt_slider_widget.h"
 #include "ui/qt/qt_theme.h"
 
 namespace lumora::test {
@@ -81,6 +83,35 @@ TEST_F(QtRendererTest, SkinWindowIsDrawnWithTheLightingPreview) {
     // Only the selected tab's page shows.
     EXPECT_TRUE(WidgetOf(*window, "keys_page")->isVisible());
     EXPECT_FALSE(WidgetOf(*window, "light_page")->isVisible());
+}
+
+// Installed under any folder name, the skin's thumb picture is still found: the style
+// sheet names the folder through a Qt search path and only the file itself.
+TEST_F(QtRendererTest, SliderThumbPictureIsDrawnWhateverTheSkinFolderIsCalled) {
+    const char* const folders[] = {"skin", "My Skins (x86) 2", "a) b; {c}", R"(it's "quoted")"};
+    for (const char* folder : folders) {
+        std::filesystem::create_directories(dir_ / folder);
+        QImage thumb(16, 16, QImage::Format_ARGB32);
+        thumb.fill(QColor(0, 255, 0));  // a colour nothing else in the skin has
+        ASSERT_TRUE(thumb.save(QString::fromStdString((dir_ / folder / "thumb.png").string())));
+    }
+    auto window = OpenSkin();
+    CControlUI* model = window->FindControl("deng_light_slider");
+    ASSERT_NE(model, nullptr);
+    auto* slider = WidgetOf<QtSliderWidget>(*window, "deng_light_slider");
+    ASSERT_NE(slider, nullptr);
+    model->SetAttribute("thumbimage", "thumb.png");
+    for (const char* folder : folders) {
+        CPaintManagerUI::SetResourcePath((dir_ / folder).string());
+        model->Invalidate();
+        Settle();
+        const QImage shot = slider->grab().toImage();
+        int green = 0;
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x) green += Distance(shot.pixelColor(x, y), QColor(0, 255, 0)) < 30;
+        }
+        EXPECT_GT(green, 8 * 8) << folder;
+    }
 }
 
 TEST_F(QtRendererTest, ControlsArePlacedByTheSkinAtTheWindowsDpi) {
