@@ -545,6 +545,8 @@ void COrvaneUSBDevice::RefreshKeyLabels() {
         CDeviceKeyButtonUI* button = key_buttons_[i];
         if (!button) continue;
         if (auto label = LabelForKeyFunction(keys[i].assignment, device_kind_, macros, texts)) button->SetText(*label);
+        // A key that does its own job may show its cap's legend where the name does not fit.
+        button->SetOwnFunction(keys[i].assignment == keys[i].defaultAssignment);
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "ui/resource_manager.h"
+
 namespace lumora {
 
 namespace {
@@ -31,7 +33,19 @@ void CDeviceKeyButtonUI::SetLit(bool lit) {
     Invalidate();
 }
 
+std::string CDeviceKeyButtonUI::GetLegend() const {
+    if (!own_function_ || legend_.empty()) return {};
+    return IsResourceText() ? CResourceManager::GetInstance().Text(legend_) : legend_;
+}
+
+void CDeviceKeyButtonUI::SetOwnFunction(bool own) {
+    if (own_function_ == own) return;
+    own_function_ = own;
+    Invalidate();
+}
+
 void CDeviceKeyButtonUI::SetAttribute(std::string_view name, std::string_view value) {
+    if (UiText::EqualsNoCase(name, "text") && legend_.empty()) legend_ = value;  // the skin's, first
     if (IsColourName(name)) {
         SetKeyColor(UiText::ParseColour(value).value_or(0));
     } else if (UiText::EqualsNoCase(name, "brightness")) {

@@ -64,68 +64,84 @@ QtKeyButtonWidget::Label QtKeyButtonWidget::FitLabel(const QString& text, const 
     if (text.isEmpty() || area.width() <= 0 || area.height() <= 0) return label;
     const int start = font.pixelSize() > 0 ? font.pixelSize() : QFontMetrics(font).height();
     const int floor = std::min(start, std::max(1, static_cast<int>(kMinLabelPixels * scale)));
-    QFont f = font;
-    // Narrower before smaller: a slightly condensed legend reads better than a tiny one.
-    for (const std::initializer_list<int> stretches : {std::initializer_list<int>{100, 87}, {75}}) {
-        for (int px = start; px >= floor; --px) {
+    // Below this a legend that can be split reads better on two lines than squeezed on one.
+    const int comfortable = std::max(floor, static_cast<int>(std::lround(start * 0.85)));
+
+    // One line, from size `from` down to `to`, at the given widths.
+    auto one_line = [&](int from, int to, std::initializer_list<int> stretches) {
+        QFont f = font;
+        for (int px = from; px >= to; --px) {
             for (int stretch : stretches) {
                 f.setPixelSize(px);
                 f.setStretch(stretch);
                 const QFontMetrics m(f);
                 if (m.horizontalAdvance(text) <= area.width() && m.height() <= area.height()) {
                     label.font = f;
-                    return label;
+                    return true;
                 }
             }
         }
-    }
-    f.setStretch(100);
+        return false;
+    };
 
     // Two lines, broken at the blank or '+' that best balances them ("Num Lock", "Ctrl+C").
     QString first, second;
-    int best = -1;
-    f.setPixelSize(start);
-    const QFontMetrics at_start(f);
-    for (int i = 1; i + 1 < text.size(); ++i) {
-        QString a, b;
-        if (text[i] == QLatin1Char(' ')) {
-            a = text.left(i);
-            b = text.mid(i + 1);
-        } else if (text[i - 1] == QLatin1Char('+')) {
-            a = text.left(i);
-            b = text.mid(i);
-        } else {
-            continue;
-        }
-        a = a.trimmed();
-        b = b.trimmed();
-        if (a.isEmpty() || b.isEmpty()) continue;
-        const int wider = std::max(at_start.horizontalAdvance(a), at_start.horizontalAdvance(b));
-        if (best < 0 || wider < best) {
-            best = wider;
-            first = a;
-            second = b;
+    {
+        const QFontMetrics at_start(font);
+        int best = -1;
+        for (int i = 1; i + 1 < text.size(); ++i) {
+            QString a, b;
+            if (text[i] == QLatin1Char(' ')) {
+                a = text.left(i);
+                b = text.mid(i + 1);
+            } else if (text[i - 1] == QLatin1Char('+')) {
+                a = text.left(i);
+                b = text.mid(i);
+            } else {
+                continue;
+            }
+            a = a.trimmed();
+            b = b.trimmed();
+            if (a.isEmpty() || b.isEmpty()) continue;
+            const int wider = std::max(at_start.horizontalAdvance(a), at_start.horizontalAdvance(b));
+            if (best < 0 || wider < best) {
+                best = wider;
+                first = a;
+                second = b;
+            }
         }
     }
-    if (best >= 0) {
-        for (int px = start; px >= floor; --px) {
+    auto two_lines = [&](int from, int to) {
+        if (first.isEmpty()) return false;
+        QFont f = font;
+        f.setStretch(100);
+        const QString joined = first + QLatin1Char('\n') + second;
+        const int flags = (align & ~Qt::AlignVertical_Mask) | Qt::AlignVCenter;
+        for (int px = from; px >= to; --px) {
             f.setPixelSize(px);
-            const QFontMetrics m(f);
-            const QString joined = first + QLatin1Char('\n') + second;
-            const int flags = (align & ~Qt::AlignVertical_Mask) | Qt::AlignVCenter;
             // Measured as it is drawn: two lines laid out by Qt, bearings included.
-            const QRect need = m.boundingRect(area, flags, joined);
+            const QRect need = QFontMetrics(f).boundingRect(area, flags, joined);
             if (need.width() <= area.width() && need.height() <= area.height()) {
                 label.text = joined;
                 label.font = f;
                 label.flags = flags;
-                return label;
+                return true;
             }
         }
-    }
+        return false;
+    };
+
+    // Narrower before smaller, and two readable lines before one tiny line.
+    if (one_line(start, comfortable, {100, 87})) return label;
+    if (two_lines(start, comfortable)) return label;
+    label.squeezed = true;
+    if (one_line(start, floor, {100, 87}) || one_line(start, floor, {75})) return label;
+    if (two_lines(comfortable - 1, floor)) return label;
 
     // Too long for the cap at any size: shortened, never cut off.
+    QFont f = font;
     f.setPixelSize(floor);
+    f.setStretch(100);
     label.font = f;
     label.text = QFontMetrics(f).elidedText(text, Qt::ElideRight, area.width());
     label.elided = true;
@@ -139,7 +155,14 @@ QtKeyButtonWidget::Label QtKeyButtonWidget::FittedLabel() const {
     const int side = static_cast<int>(std::lround(3 * s));
     const int top = static_cast<int>(std::lround(2 * s));
     const QRect area = rect().marginsRemoved(look.text_padding).adjusted(side, top, -side, -top);
-    return FitLabel(look.text, look.font, area, s, look.align);
+    Label label = FitLabel(look.text, look.font, area, s, look.align);
+    if (!label.squeezed) return label;
+    // A key doing its own job shows its cap's legend ("PgDn") rather than its name squeezed.
+    const auto* key = dynamic_cast<const CDeviceKeyButtonUI*>(Control());
+    const QString legend = key ? QString::fromStdString(key->GetLegend()) : QString();
+    if (legend.isEmpty() || legend == look.text) return label;
+    Label shorter = FitLabel(legend, look.font, area, s, look.align);
+    return !shorter.elided && (!shorter.squeezed || label.elided) ? shorter : label;
 }
 
 std::optional<QtControlWidget::TextBox> QtKeyButtonWidget::DrawnText() const {

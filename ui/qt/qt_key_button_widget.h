@@ -10,10 +10,13 @@
 // ends, as a click does.
 //
 // The legend fits its cap at every scale: the skin's font, slightly condensed and
-// made smaller down to kMinLabelPixels where the cap is narrow, then condensed
-// more, else on two lines broken at a blank or '+', and only as a last resort (a
-// user's long macro name) shortened with an ellipsis; it is never cut off by the
-// cap's edge, and is drawn over the accent ring.
+// a little smaller where the cap is narrow; a legend that would have to shrink
+// further goes on two lines broken at a blank or '+' ("Back button"), one that
+// cannot be broken is made smaller down to kMinLabelPixels and condensed more, and
+// only as a last resort (a user's long macro name) it is shortened with an
+// ellipsis; it is never cut off by the cap's edge, and is drawn over the accent ring.
+// A key that does its own job draws its cap's legend ("PgDn") in place of its
+// function's name ("Page Down") where the name would have to be squeezed.
 //
 // A lighting effect recolours every key each frame, so the shapes are drawn once
 // per size into images and a frame only tints and copies them.
@@ -44,6 +47,7 @@ public:
         QFont font;
         QRect area;    // where it is drawn, inside the cap
         int flags = 0;
+        bool squeezed = false;  // smaller or narrower than reads well, or shortened
         bool elided = false;
     };
 

@@ -114,6 +114,47 @@ TEST_F(QtRendererTest, SliderThumbPictureIsDrawnWhateverTheSkinFolderIsCalled) {
     }
 }
 
+// A legend a little too wide is condensed or a little smaller; one that would have to
+// shrink much goes on two lines where it can be broken; a key doing its own job shows
+// its cap's legend in place of its function's squeezed name.
+TEST_F(QtRendererTest, KeyLegendsReadWellInNarrowCaps) {
+    QFont font = QtTheme::Font(nullptr, 1.0);
+    font.setPixelSize(15);
+    const auto wide = [&](const QString& text) { return QFontMetrics(font).horizontalAdvance(text); };
+    const struct {
+        QString text;
+        double width;  // of the text's width at 15 px
+        bool two_lines;
+        bool squeezed;
+    } cases[] = {
+        {"Backspace", 1.0, false, false},
+        {"Backspace", 0.9, false, false},
+        {"Backspace", 0.6, false, true},
+        {"Back button", 0.7, true, false},
+        {"Back button", 0.4, true, true},
+    };
+    for (const auto& c : cases) {
+        const QRect area(0, 0, static_cast<int>(wide(c.text) * c.width), 40);
+        const auto label = QtKeyButtonWidget::FitLabel(c.text, font, area, 1.0, Qt::AlignHCenter);
+        const std::string what = c.text.toStdString() + " at " + std::to_string(c.width);
+        EXPECT_EQ(label.text.contains(QLatin1Char('\n')), c.two_lines) << what << ": " << label.text.toStdString();
+        EXPECT_EQ(label.squeezed, c.squeezed) << what;
+        EXPECT_FALSE(label.elided) << what;
+    }
+
+    auto window = OpenSkin();
+    auto* key = dynamic_cast<CDeviceKeyButtonUI*>(window->FindControl("key_2"));  // "F1", 50 x 50
+    auto* widget = WidgetOf<QtKeyButtonWidget>(*window, "key_2");
+    ASSERT_TRUE(key && widget);
+    key->SetText("Volume up and down");
+    Settle();
+    EXPECT_EQ(widget->FittedLabel().text, QStringLiteral("F1"));
+    key->SetOwnFunction(false);
+    Settle();
+    EXPECT_NE(widget->FittedLabel().text, QStringLiteral("F1"));
+    EXPECT_TRUE(widget->FittedLabel().squeezed);
+}
+
 TEST_F(QtRendererTest, ControlsArePlacedByTheSkinAtTheWindowsDpi) {
     auto window = OpenSkin();
     // Float keys sit at their pos inside the panel; fixed sizes hold.
