@@ -103,16 +103,9 @@ Selector SelectorFor(CContainerUI& page, CTabLayoutUI& tabs, int index) {
     return {};
 }
 
-class ScreenshotSuite : public QtAppFixture, public ::testing::WithParamInterface<Setting> {
+// What a user does in the window, as lumora-ctl does it.
+class WindowWalk : public QtAppFixture, public ::testing::WithParamInterface<Setting> {
 protected:
-    void SetUp() override {
-        QtAppFixture::SetUp();
-        UseScreen(GetParam().screen);
-        folder_ = std::filesystem::path(LUMORA_SCREENSHOT_DIR) / GetParam().name;
-        std::filesystem::remove_all(folder_);
-        std::filesystem::create_directories(folder_);
-    }
-
     void TearDown() override {
         CWindowWnd::SetModalResponder(nullptr);
         QtAppFixture::TearDown();
@@ -131,6 +124,51 @@ protected:
         });
     }
 
+    // The action on the control; the window redrawn after.
+    void Act(CControlUI& control, const std::string& action, const std::string& value) {
+        std::string error;
+        ASSERT_TRUE(control.PerformUserAction(action, value, &error)) << control.GetName() << ": " << error;
+        // The work the action posted, not the light preview's frames that keep coming.
+        for (int pass = 0; pass < 3; ++pass) app_->Loop().ProcessDue();
+        renderer_->Flush();
+    }
+
+    // Clicks the keys of the picture in turn until one opens the key panel (the
+    // mouse's only left button does not, and the message saying so is answered).
+    bool OpenKeyPanel(CControlUI& page, CControlUI& shown) {
+        for (CControlUI* key : Keys(page)) {
+            if (shown.IsVisible()) return true;
+            Act(*key, "click", "");
+        }
+        return shown.IsVisible();
+    }
+
+    // The keys of the picture a user can click.
+    static std::vector<CControlUI*> Keys(CControlUI& control) {
+        std::vector<CControlUI*> keys;
+        std::function<void(CControlUI&)> visit = [&](CControlUI& c) {
+            if (auto* key = dynamic_cast<CDeviceKeyButtonUI*>(&c);
+                key && key->IsMouseEnabled() && key->IsEnabled() && key->IsVisible() && !key->GetText().empty())
+                keys.push_back(key);
+            if (CContainerUI* container = c.AsContainer()) {
+                for (int i = 0; i < container->GetCount(); ++i) visit(*container->GetItemAt(i));
+            }
+        };
+        visit(control);
+        return keys;
+    }
+};
+
+class ScreenshotSuite : public WindowWalk {
+protected:
+    void SetUp() override {
+        QtAppFixture::SetUp();
+        UseScreen(GetParam().screen);
+        folder_ = std::filesystem::path(LUMORA_SCREENSHOT_DIR) / GetParam().name;
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+    }
+
     // Draws the main window as it is now, keeps the picture and checks what it shows.
     void Shoot(const std::string& name) {
         const QImage shot = renderer_->Grab(Main());
@@ -146,25 +184,11 @@ protected:
         }
     }
 
-    // What the user does to a control, as lumora-ctl does it; the window redrawn after.
-    void Act(CControlUI& control, const std::string& action, const std::string& value) {
-        std::string error;
-        ASSERT_TRUE(control.PerformUserAction(action, value, &error)) << control.GetName() << ": " << error;
-        // The work the action posted, not the light preview's frames that keep coming.
-        for (int pass = 0; pass < 3; ++pass) app_->Loop().ProcessDue();
-        renderer_->Flush();
-    }
-
     // Shows tabs: the first function tab whose page holds it, then, where the layout is
-    // still hidden, a key of the picture (the key panel opens on a key; the mouse's only
-    // left button does not open it, and the message saying so is answered).
+    // still hidden, a key of the picture (the key panel opens on a key).
     void Reveal(CControlUI& page, CTabLayoutUI& tabs, const std::vector<CControlUI*>& function_tabs) {
         auto open_key_panel = [&] {
-            if (tabs.IsVisible() || !InsideShownFunctionPage(page, tabs)) return;
-            for (CControlUI* key : Keys(page)) {
-                Act(*key, "click", "");
-                if (tabs.IsVisible()) return;
-            }
+            if (!tabs.IsVisible() && InsideShownFunctionPage(page, tabs)) OpenKeyPanel(page, tabs);
         };
         open_key_panel();
         for (CControlUI* tab : function_tabs) {
@@ -180,20 +204,6 @@ protected:
             if (dynamic_cast<CTabLayoutUI*>(child->GetParent()) && !child->GetVisibleFlag()) return false;
         }
         return true;
-    }
-
-    static std::vector<CControlUI*> Keys(CControlUI& control) {
-        std::vector<CControlUI*> keys;
-        std::function<void(CControlUI&)> visit = [&](CControlUI& c) {
-            if (auto* key = dynamic_cast<CDeviceKeyButtonUI*>(&c);
-                key && key->IsMouseEnabled() && key->IsEnabled() && key->IsVisible() && !key->GetText().empty())
-                keys.push_back(key);
-            if (CContainerUI* container = c.AsContainer()) {
-                for (int i = 0; i < container->GetCount(); ++i) visit(*container->GetItemAt(i));
-            }
-        };
-        visit(control);
-        return keys;
     }
 
     std::filesystem::path folder_;
@@ -265,46 +275,67 @@ TEST_P(ScreenshotSuite, EveryPageWithEachOfItsPanelsFitsItsWindow) {
 INSTANTIATE_TEST_SUITE_P(Settings, ScreenshotSuite, ::testing::ValuesIn(kSettings),
                          [](const ::testing::TestParamInfo<Setting>& info) { return std::string(info.param.name); });
 
-// Every legend of every key cap of every page, in both languages, against its cap.
-class KeyCapTest : public QtAppFixture, public ::testing::WithParamInterface<Setting> {};
+// Every legend of every key cap of every page, in both languages, against its cap:
+// as the skin prints them, and named after their functions (once a key is set in the
+// key panel, every key of the page is labelled with its function's name).
+class KeyCapTest : public WindowWalk {
+protected:
+    int Measure(std::string_view kind, CControlUI& page, const std::string& state) {
+        int measured = 0;
+        for (CControlUI* control : Keys(page)) {
+            auto* key = dynamic_cast<CDeviceKeyButtonUI*>(control);
+            auto* widget = dynamic_cast<QtKeyButtonWidget*>(renderer_->WidgetFor(*key));
+            EXPECT_NE(widget, nullptr) << key->GetName();
+            if (!widget) continue;
+            const QtKeyButtonWidget::Label label = widget->FittedLabel();
+            const QString text = QString::fromStdString(key->GetText());
+            const QString legend = QString::fromStdString(key->GetLegend());
+            const std::string where =
+                state + " " + std::string(kind) + "/" + key->GetName() + " \"" + key->GetText() + "\"";
+            EXPECT_FALSE(label.elided) << where << " is shortened to \"" << label.text.toStdString() << "\"";
+            if (!label.text.contains(QLatin1Char('\n'))) {
+                EXPECT_TRUE(label.text == text || label.text == legend) << where << " drawn as " << label.text.toStdString();
+            }
+            // Measured on its own: the legend's ink inside the cap's legend area, the area inside the cap.
+            EXPECT_FALSE(LayoutCheck::TextClipped({label.text, label.font, label.area, label.flags}))
+                << where << " in " << label.area.width() << "x" << label.area.height() << " at "
+                << label.font.pixelSize() << " px";
+            EXPECT_TRUE(widget->rect().contains(label.area)) << where;
+            EXPECT_GE(label.font.pixelSize(),
+                      static_cast<int>(QtKeyButtonWidget::kMinLabelPixels * Main().GetPaintManager().GetDPI() / 96))
+                << where;
+            ++measured;
+        }
+        return measured;
+    }
+};
 
 TEST_P(KeyCapTest, EveryLegendFitsItsCap) {
     UseScreen(GetParam().screen);
     StartDemo();
+    AnswerMessages();
     UseLanguage(GetParam().language);
     int measured = 0;
+    int named = 0;
     for (std::string_view kind : CMainWnd::kPageKinds) {
         ShowPage(kind);
         COrvaneUSBDevice* page = Main().FindPage(kind);
         ASSERT_NE(page, nullptr);
-        std::function<void(CControlUI&)> visit = [&](CControlUI& control) {
-            if (auto* key = dynamic_cast<CDeviceKeyButtonUI*>(&control); key && key->IsVisible() && !key->GetText().empty()) {
-                auto* widget = dynamic_cast<QtKeyButtonWidget*>(renderer_->WidgetFor(*key));
-                ASSERT_NE(widget, nullptr) << key->GetName();
-                const QtKeyButtonWidget::Label label = widget->FittedLabel();
-                const QString text = QString::fromStdString(key->GetText());
-                const std::string where = std::string(kind) + "/" + key->GetName() + " \"" + key->GetText() + "\"";
-                EXPECT_FALSE(label.elided) << where << " is shortened to \"" << label.text.toStdString() << "\"";
-                if (!label.text.contains(QLatin1Char('\n'))) {
-                    EXPECT_EQ(label.text, text) << where;
-                }
-                // Measured on its own: the legend's ink inside the cap's legend area, the area inside the cap.
-                EXPECT_FALSE(LayoutCheck::TextClipped({label.text, label.font, label.area, label.flags}))
-                    << where << " in " << label.area.width() << "x" << label.area.height() << " at "
-                    << label.font.pixelSize() << " px";
-                EXPECT_TRUE(widget->rect().contains(label.area)) << where;
-                EXPECT_GE(label.font.pixelSize(),
-                          static_cast<int>(QtKeyButtonWidget::kMinLabelPixels * Main().GetPaintManager().GetDPI() / 96))
-                    << where;
-                ++measured;
-            }
-            if (CContainerUI* container = control.AsContainer()) {
-                for (int i = 0; i < container->GetCount(); ++i) visit(*container->GetItemAt(i));
-            }
-        };
-        visit(*page);
+        measured += Measure(kind, *page, "printed");
+
+        // A key set to its default in the key panel: every key named after its function.
+        CControlUI* keys_tab = page->FindSubControl("key_Op_tab");
+        auto* functions = dynamic_cast<CComboUI*>(page->FindSubControl("keyset_function_combo"));
+        if (!keys_tab || !keys_tab->IsVisible() || !functions) continue;
+        ASSERT_NO_FATAL_FAILURE(Act(*keys_tab, "selectchanged", ""));
+        // The key list comes with the device's settings.
+        ASSERT_TRUE(PumpUntil([&] { return !page->CurrentKeyList().empty(); })) << kind;
+        ASSERT_TRUE(OpenKeyPanel(*page, *functions)) << kind;
+        ASSERT_NO_FATAL_FAILURE(Act(*functions, "itemselect", "0"));
+        named += Measure(kind, *page, "named");
     }
     EXPECT_GT(measured, 100) << "the keyboard's and the mouse's caps";
+    EXPECT_GT(named, 100) << "the keyboard's and the mouse's caps";
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, KeyCapTest,
