@@ -15,6 +15,7 @@
 #include <set>
 
 #include "app/language_config.h"
+#include "profiles/key_tables.h"
 #include "tests/app/app_test_support.h"
 #include "ui/control_ui.h"
 #include "ui/dialog_builder.h"
@@ -112,6 +113,8 @@ TEST_F(SkinFilesTest, EveryTextTheSkinsShowIsInEveryLanguage) {
         }
     }
     ASSERT_FALSE(used.empty());
+    // The names of key functions label the keys of the device pictures.
+    for (std::string_view name : kKeyFunctionNames) used.emplace(std::string(name), "the key function names");
 
     LanguageConfig config;
     ASSERT_TRUE(config.Load(std::filesystem::path(LUMORA_SOURCE_DIR) / "data/DefaultData" / LanguageConfig::kFileName));
@@ -120,7 +123,11 @@ TEST_F(SkinFilesTest, EveryTextTheSkinsShowIsInEveryLanguage) {
         pugi::xml_document doc;
         ASSERT_TRUE(doc.load_file((kSkin / language.file).c_str())) << language.file;
         std::set<std::string> texts;
-        for (const pugi::xpath_node& node : doc.select_nodes("//*[@id]")) texts.insert(node.node().attribute("id").as_string());
+        for (const pugi::xpath_node& node : doc.select_nodes("//*[@id]")) {
+            const std::string id = node.node().attribute("id").as_string();
+            // A text given twice is shown as whichever comes last.
+            EXPECT_TRUE(texts.insert(id).second) << language.file << " gives \"" << id << "\" twice";
+        }
         for (const auto& [id, where] : used) {
             EXPECT_TRUE(texts.count(id)) << language.file << " lacks \"" << id << "\" (" << where << ")";
         }
