@@ -1,6 +1,7 @@
 #include "app/lumora_app.h"
 
 #include "app/control_classes.h"
+#include "lighting/audio_records.h"
 #include "platform/bus_client.h"
 #include "platform/logger.h"
 #include "platform/message_catalogue.h"
@@ -73,6 +74,7 @@ LumoraApp::StartResult LumoraApp::Start() {
         windowOptions.capture.reader.open = [rig](const EvdevNode& node) { return rig->OpenInput(node); };
         windowOptions.capture.reader.watch.clear();
     }
+    if (options_.audioRecorder) windowOptions.audioRecorder = options_.programFolder / std::string(AudioRecords::kRecorderProgram);
     window_ = std::make_unique<CMainWnd>(windowOptions);
     if (!window_->CreateMainWindow()) {
         const UiLoadError& skin = window_->GetSkinError();

@@ -49,6 +49,7 @@ int main(int argc, char** argv) {
     lumora::LumoraApp::Options options;
     options.watchSignals = true;
     options.sleepBus = "";  // the system bus, where there is one
+    options.audioRecorder = true;
     options.demoDevices = line.demo;
 #ifdef LUMORA_WITH_QT
     if (!line.headless)

@@ -55,7 +55,7 @@ void PulseMonitor::Open() {
     pa_context_set_state_callback(context_, &PulseMonitor::OnContextState, this);
     // Never start a sound server of our own: the desktop's is the one that plays.
     if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
-        LOG_INFO(kTag, "no sound server: %s", pa_strerror(pa_context_errno(context_)));
+        // The state callback has said why.
         Close();
         ScheduleRetry();
     }
