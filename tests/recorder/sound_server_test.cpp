@@ -9,13 +9,13 @@
 #include "platform/registered_messages.h"
 #include "recorder/spectrum_analyzer.h"
 #include "tests/platform/bus_test_support.h"
+#include "tests/recorder/private_sound_server.h"
 #include "tests/recorder/wav_tone.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <csignal>
-#include <fstream>
 #include <thread>
 
 namespace lumora {
@@ -23,14 +23,6 @@ namespace {
 
 using namespace std::chrono_literals;
 constexpr auto kLong = 30s;  // only reached when something is broken
-
-std::filesystem::path FindProgram(const char* name) {
-    for (const char* folder : {"/usr/bin", "/bin", "/usr/local/bin"}) {
-        const auto path = std::filesystem::path(folder) / name;
-        if (access(path.c_str(), X_OK) == 0) return path;
-    }
-    return {};
-}
 
 bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = kLong) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
@@ -44,15 +36,9 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
 class SoundServerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        pulseaudio_ = FindProgram("pulseaudio");
-        paplay_ = FindProgram("paplay");
-        if (pulseaudio_.empty() || paplay_.empty()) GTEST_SKIP() << "no pulseaudio and paplay to start a sound server with";
-        std::ofstream(folder_ / "server.pa") << "load-module module-null-sink sink_name=lumora_test\n"
-                                                "set-default-sink lumora_test\n"
-                                                "load-module module-native-protocol-unix auth-anonymous=1 socket="
-                                             << Socket().string() << "\n";
+        if (!server_.Available()) GTEST_SKIP() << "no pulseaudio and paplay to start a sound server with";
         testing::WriteFile(folder_ / "sine.wav", testing::ToneWav(1000, 0.5, 48000, 2, 48000 * 3 / 2));
-        if (!StartServer()) GTEST_SKIP() << "no sound server could be started here";
+        if (!server_.Start()) GTEST_SKIP() << "no sound server could be started here";
         bus_.SetMessageHandler([this](const BusMessage& message) {
             if (message.name == BusMessage::kCopyDataName) records_.Add(message);
         });
@@ -63,33 +49,9 @@ protected:
             bus_.SendTo(AudioRecords::kRecorderName, RegisteredMessages::kGuidNames[4], AudioRecords::kQuit, 0);
             helper_.WaitFor(kLong);
         }
-        StopServer();
+        server_.Stop();
     }
-
-    std::filesystem::path Socket() const { return runtime_.Path() / "pulse-test" / "native"; }
-    bool StartServer() {
-        std::filesystem::create_directories(Socket().parent_path());
-        std::string error;
-        if (!server_.Start(pulseaudio_, {"-n", "-F", (folder_ / "server.pa").string(), "--daemonize=no",
-                                         "--exit-idle-time=-1", "--use-pid-file=no", "--disable-shm=yes",
-                                         "--system=no"}, &error))
-            return false;
-        return WaitUntil([&] { return std::filesystem::exists(Socket()) || server_.TryReap(); }, 10s) &&
-               server_.Started();
-    }
-    void StopServer() {
-        if (!server_.Started()) return;
-        kill(server_.Pid(), SIGTERM);
-        server_.WaitFor(kLong);
-        std::filesystem::remove(Socket());
-    }
-    void Play() {
-        ChildProcess player;
-        std::string error;
-        ASSERT_TRUE(player.Start(paplay_, {(folder_ / "sine.wav").string()}, &error)) << error;
-        ASSERT_TRUE(player.WaitFor(kLong));
-        EXPECT_EQ(player.ExitCode(), 0);
-    }
+    void Play() { EXPECT_TRUE(server_.Play(folder_ / "sine.wav")); }
     std::vector<AudioRecords::Spectrum> Spectra() {
         std::vector<AudioRecords::Spectrum> out;
         for (const BusMessage& m : records_.Items())
@@ -110,13 +72,11 @@ protected:
 
     testing::TempFolder folder_;
     testing::RuntimeFolder runtime_;
-    testing::ScopedEnv home_{"HOME", folder_.Path().string()};
-    testing::ScopedEnv pulseRuntime_{"PULSE_RUNTIME_PATH", (runtime_.Path() / "pulse-test").string()};
-    testing::ScopedEnv pulseState_{"PULSE_STATE_PATH", (folder_ / "state").string()};
-    testing::ScopedEnv pulseServer_{"PULSE_SERVER", "unix:" + Socket().string()};
-    std::filesystem::path pulseaudio_;
-    std::filesystem::path paplay_;
-    ChildProcess server_;
+    testing::PrivateSoundServer server_{runtime_.Path() / "pulse-test"};
+    testing::ScopedEnv home_{"HOME", server_.Environment()[0].second};
+    testing::ScopedEnv pulseRuntime_{"PULSE_RUNTIME_PATH", server_.Environment()[1].second};
+    testing::ScopedEnv pulseState_{"PULSE_STATE_PATH", server_.Environment()[2].second};
+    testing::ScopedEnv pulseServer_{"PULSE_SERVER", server_.Environment()[3].second};
     ChildProcess helper_;
     BusServer bus_;
     testing::Collector<BusMessage> records_;
@@ -148,8 +108,8 @@ TEST_F(SoundServerTest, SpectraOfWhatPlaysReachLumoraAndSurviveAServerRestart) {
     }));
 
     // The server goes away and comes back: the helper finds it again.
-    StopServer();
-    ASSERT_TRUE(StartServer());
+    server_.Stop();
+    ASSERT_TRUE(server_.Start());
     const std::size_t before = SineSpectra();
     ASSERT_TRUE(WaitUntil([&] {
         Play();
