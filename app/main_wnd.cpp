@@ -386,7 +386,9 @@ void CMainWnd::BuildDeviceRows() {
 void CMainWnd::Notify(TNotifyUI& msg) {
     const std::string sender = msg.pSender ? msg.pSender->GetName() : std::string();
     if (msg.sType != "timer") LOG_DEBUG(kTag, "notify %s from %s", msg.sType.c_str(), sender.c_str());
-    if (!router_.Route(msg)) return;
+    const bool go_on = router_.Route(msg);
+    if (msg.sType != "timer") UpdateAudioWanted();
+    if (!go_on) return;
     WindowImplBase::Notify(msg);
 }
 
@@ -464,11 +466,18 @@ void CMainWnd::StartAudioLighting() {
         });
     }
     audio_->LoadStyles();
+    UpdateAudioWanted();
 }
 
 void CMainWnd::ShowRecorderStartFailed() {
     if (destroyed_ || !IsWindow()) return;
     CMsgWnd::ShowMessage(this, kTitle, kRecordOpenFailed);
+}
+
+void CMainWnd::UpdateAudioWanted() {
+    if (!audio_) return;
+    COrvaneUSBDevice* page = AudioKeyboardPage();
+    audio_->SetWanted(page && page->CommandTransport().Opened() && page->GetLightSettings().selectItem == kMusicMode);
 }
 
 COrvaneUSBDevice* CMainWnd::AudioKeyboardPage() const {
@@ -888,6 +897,7 @@ void CMainWnd::OnMainTimer(unsigned timer_id) {
                 LightPanelEdits::LeaveGameMode(settings);
                 ApplyLightMode(*page, settings);
             }
+            UpdateAudioWanted();
             break;
         default: break;
     }
@@ -913,6 +923,7 @@ void CMainWnd::OnGameMessage(const WindowMessage& msg) {
             ApplyLightMode(*page, settings);
         }
     }
+    UpdateAudioWanted();
     SetTimer(kTimerGame, kGameDelayMs);
 }
 
@@ -1015,10 +1026,12 @@ LRESULT CMainWnd::HandleCustomMessage(const WindowMessage& msg, bool& handled) {
     // not disagree after it wakes.
     if (m == DeviceHub::WM_DEVICE_ARRIVED) {
         devices_.OpenDeviceInterface(msg.wParam);
+        UpdateAudioWanted();
         return 0;
     }
     if (m == DeviceHub::WM_DEVICE_REMOVED) {
         devices_.CloseDeviceInterface(msg.wParam);
+        UpdateAudioWanted();
         return 0;
     }
     if (m == COrvaneUSBDevice::WM_DEVICE_EVENT) {

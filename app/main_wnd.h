@@ -103,6 +103,8 @@ public:
     static constexpr unsigned kTimerTrayMenu = 1032;
     static constexpr unsigned kTimerGame = 1066;
     static constexpr unsigned kGameDelayMs = 5000;
+    // The keyboard's mode position that turns sound into light.
+    static constexpr std::uint8_t kMusicMode = 29;
 
     // One skin element the window's CreateControl turns into an object. Element
     // names compare without case; any name not in the table gives nothing.
@@ -215,6 +217,9 @@ public:
     MusicWnd* MusicWindow() const { return music_.get(); }
     // Audio-reactive lighting: the styles, the helper and its records.
     AudioLighting& Audio() { return *audio_; }
+    // Tells the helper whether the sound is wanted: while the first keyboard page is
+    // connected in its music mode. Called wherever a page's lighting may have changed.
+    void UpdateAudioWanted();
     int LightingControl() const { return lighting_control_; }
     int LanguageIndex() const { return language_index_; }
     int Dpi() const { return dpi_; }

@@ -46,6 +46,10 @@ void AudioLighting::StopRecorder() {
     recorder_->SendEndCommands();
 }
 
+void AudioLighting::SetWanted(bool wanted) {
+    if (recorder_) recorder_->SetWanted(wanted);
+}
+
 void AudioLighting::SendColourChannel(std::uint64_t command, std::int64_t value) {
     if (recorder_) recorder_->SendCommand(command, value);
 }

@@ -46,6 +46,8 @@ public:
     // Joins the watch thread and sends the end commands when the helper is on the bus.
     void StopRecorder();
     AudioRecorderWatch* Recorder() { return recorder_.get(); }
+    // Whether an effect listens; the helper records only while one does.
+    void SetWanted(bool wanted);
     // A colour channel (command 6, 7 or 8) when the helper is on the bus.
     void SendColourChannel(std::uint64_t command, std::int64_t value);
 

@@ -51,8 +51,16 @@ bool AudioRecorderWatch::SendCommand(std::uint64_t command, std::int64_t value) 
 bool AudioRecorderWatch::Handshake() {
     if (!HelperOnBus()) return false;
     LOG_INFO(kTag, "hand-shake with the audio helper");
-    return SendCommand(AudioRecords::kReportTo, static_cast<std::int64_t>(options_.window)) &&
-           SendCommand(AudioRecords::kReset, 0) && SendCommand(AudioRecords::kStart, 0);
+    const bool sent = SendCommand(AudioRecords::kReportTo, static_cast<std::int64_t>(options_.window)) &&
+                      SendCommand(AudioRecords::kReset, 0) && SendCommand(AudioRecords::kStart, 0);
+    if (sent && !wanted_) return SendCommand(AudioRecords::kStop, 0);
+    return sent;
+}
+
+void AudioRecorderWatch::SetWanted(bool wanted) {
+    if (wanted_.exchange(wanted) == wanted) return;
+    LOG_INFO(kTag, "the sound is %s", wanted ? "wanted" : "not wanted");
+    SendCommand(wanted ? AudioRecords::kStart : AudioRecords::kStop, 0);
 }
 
 bool AudioRecorderWatch::SendEndCommands() {

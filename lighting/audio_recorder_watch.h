@@ -15,6 +15,7 @@
 // each group is sent only while the helper is on the bus. The destructor waits a
 // moment for the helper it started to end, and reaps it.
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -56,8 +57,13 @@ public:
 
     // True while the helper is on the bus (its "window" is found).
     bool HelperOnBus() const;
-    // 0 (window), 3, 1; false when the helper is not on the bus.
+    // 0 (window), 3, 1, and 2 at once when no effect wants the sound; false when the
+    // helper is not on the bus.
     bool Handshake();
+    // Whether an effect wants the sound: 1 (capture while something plays) or 2 (stop)
+    // goes to the helper when this changes, and after every hand-shake. Wanted at first.
+    void SetWanted(bool wanted);
+    bool Wanted() const { return wanted_; }
     // 2, 4, 5: stop, let go of the sound server, quit.
     bool SendEndCommands();
     bool SendCommand(std::uint64_t command, std::int64_t value);
@@ -79,6 +85,7 @@ private:
     Options options_;
     StartFailed on_start_failed_;
     ChildProcess child_;  // watch thread while it runs; the owner's afterwards
+    std::atomic<bool> wanted_{true};
     mutable std::mutex mutex_;
     unsigned starts_ = 0;
     unsigned failed_starts_ = 0;

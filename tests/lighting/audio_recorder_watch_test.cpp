@@ -3,6 +3,8 @@
 // growing wait, and a helper started by someone else left alone.
 
 #include "lighting/audio_recorder_watch.h"
+#include "platform/bus_client.h"
+#include "platform/registered_messages.h"
 #include "platform/paths.h"
 #include "platform/single_instance.h"
 #include "tests/platform/bus_test_support.h"
@@ -12,6 +14,7 @@
 #include <atomic>
 #include <fstream>
 #include <thread>
+#include <tuple>
 
 namespace lumora {
 namespace {
@@ -117,6 +120,58 @@ TEST_F(AudioRecorderWatchTest, AHelperStartedElsewhereIsLeftAlone) {
     watch->Stop();
     EXPECT_LT(std::chrono::steady_clock::now() - before, 5s);
     watch->SendEndCommands();
+}
+
+// The helper's side of the conversation, played by a bus client of the helper's name.
+TEST_F(AudioRecorderWatchTest, CommandsGoToTheHelperInTheirGroups) {
+    auto watch = Watch(Paths::ExecutableFolder() / "lumora-audio");
+    BusClient helper;
+    ASSERT_TRUE(helper.Connect(AudioRecords::kRecorderName, kLong)) << helper.Error();
+    ASSERT_TRUE(WaitUntil([&] { return watch->HelperOnBus(); }));
+    using C = std::tuple<std::string, std::uint64_t, std::int64_t>;
+    auto next = [&] {
+        auto m = helper.Receive(kLong);
+        return m ? C{m->name, m->wParam, m->lParam} : C{"none", 0, 0};
+    };
+    const std::string command(RegisteredMessages::kGuidNames[4]);
+
+    ASSERT_TRUE(watch->Handshake());
+    EXPECT_EQ(next(), (C{command, 0, 77}));
+    EXPECT_EQ(next(), (C{command, 3, 0}));
+    EXPECT_EQ(next(), (C{command, 1, 0}));
+
+    // Only a change of need is sent; a hand-shake while nothing listens ends with a stop.
+    watch->SetWanted(false);
+    watch->SetWanted(false);
+    EXPECT_EQ(next(), (C{command, 2, 0}));
+    ASSERT_TRUE(watch->Handshake());
+    EXPECT_EQ(next(), (C{command, 0, 77}));
+    EXPECT_EQ(next(), (C{command, 3, 0}));
+    EXPECT_EQ(next(), (C{command, 1, 0}));
+    EXPECT_EQ(next(), (C{command, 2, 0}));
+    watch->SetWanted(true);
+    EXPECT_EQ(next(), (C{command, 1, 0}));
+
+    ASSERT_TRUE(watch->SendCommand(AudioRecords::kGreen, 5));
+    EXPECT_EQ(next(), (C{command, 7, 5}));
+    ASSERT_TRUE(watch->SendColour({3, 0, 9}));
+    auto colour = helper.Receive(kLong);
+    ASSERT_TRUE(colour);
+    EXPECT_EQ(colour->name, "WM_COPYDATA");
+    EXPECT_EQ(colour->wParam, 10u);
+    EXPECT_EQ(colour->data, AudioRecords::EncodeColour({3, 1, 9}));
+
+    ASSERT_TRUE(watch->SendEndCommands());
+    EXPECT_EQ(next(), (C{command, 2, 0}));
+    EXPECT_EQ(next(), (C{command, 4, 0}));
+    EXPECT_EQ(next(), (C{command, 5, 0}));
+
+    // With the helper gone every group is skipped.
+    helper.Close();
+    ASSERT_TRUE(WaitUntil([&] { return !watch->HelperOnBus(); }));
+    EXPECT_FALSE(watch->Handshake());
+    EXPECT_FALSE(watch->SendEndCommands());
+    EXPECT_FALSE(watch->SendColour({1, 1, 1}));
 }
 
 }  // namespace
