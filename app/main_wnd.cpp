@@ -182,6 +182,7 @@ CMainWnd::~CMainWnd() {
     // Waits a moment for the helper to end (the end commands went at WM_DESTROY).
     audio_.reset();
     music_.reset();
+    recorder_message_.reset();
     tray_menu_.reset();
     about_.reset();
     set_.reset();
@@ -471,13 +472,28 @@ void CMainWnd::StartAudioLighting() {
 
 void CMainWnd::ShowRecorderStartFailed() {
     if (destroyed_ || !IsWindow()) return;
-    CMsgWnd::ShowMessage(this, kTitle, kRecordOpenFailed);
+    if (recorder_message_ && recorder_message_->IsWindow()) return;
+    // Not modal: it comes from a background event and must never hold up the program,
+    // its end included. It closes with its buttons or with this window.
+    recorder_message_ = std::make_unique<CMsgWnd>();
+    recorder_message_->SetMessage(kTitle, kRecordOpenFailed);
+    if (!recorder_message_->Create(this, "", 0, 0, 0, 0, 0, 0)) {
+        LOG_ERROR(kTag, "%s", std::string(kRecordOpenFailed).c_str());
+        recorder_message_.reset();
+        return;
+    }
+    recorder_message_->CenterWindow();
+    recorder_message_->ShowWindow(true);
 }
 
 void CMainWnd::UpdateAudioWanted() {
     if (!audio_) return;
     COrvaneUSBDevice* page = AudioKeyboardPage();
     audio_->SetWanted(page && page->CommandTransport().Opened() && page->GetLightSettings().selectItem == kMusicMode);
+}
+
+CMsgWnd* CMainWnd::RecorderMessage() const {
+    return recorder_message_ && recorder_message_->IsWindow() ? recorder_message_.get() : nullptr;
 }
 
 COrvaneUSBDevice* CMainWnd::AudioKeyboardPage() const {

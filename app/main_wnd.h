@@ -47,6 +47,7 @@ class CMenuWnd;
 class COrvaneUSBDevice;
 class CSetWnd;
 struct CatalogueRow;
+class CMsgWnd;
 class MusicWnd;
 
 class CMainWnd : public WindowImplBase {
@@ -215,6 +216,8 @@ public:
     CAboutWnd* AboutWindow() const { return about_.get(); }
     CSetWnd* SettingsWindow() const { return set_.get(); }
     MusicWnd* MusicWindow() const { return music_.get(); }
+    // "Record open failed!" while it is shown; null otherwise.
+    CMsgWnd* RecorderMessage() const;
     // Audio-reactive lighting: the styles, the helper and its records.
     AudioLighting& Audio() { return *audio_; }
     // Tells the helper whether the sound is wanted: while the first keyboard page is
@@ -315,6 +318,7 @@ private:
     std::unique_ptr<CAboutWnd> about_;
     std::unique_ptr<CSetWnd> set_;
     std::unique_ptr<MusicWnd> music_;
+    std::unique_ptr<CMsgWnd> recorder_message_;
     std::unique_ptr<AudioLighting> audio_;
     std::map<std::string, std::function<std::unique_ptr<CControlUI>()>, std::less<>> overrides_;
     std::optional<UiRect> taskbar_;

@@ -14,6 +14,7 @@
 #include "profiles/json_file.h"
 #include "tests/app/app_test_support.h"
 #include "ui/button_ui.h"
+#include "ui/msg_wnd.h"
 #include "ui/slider_ui.h"
 
 namespace lumora {
@@ -152,28 +153,27 @@ TEST_F(AudioLightingAppTest, AHelperThatCannotStartIsReportedOnceFromTheUiThread
     options.demoDevices = std::vector<std::string>{};
     options.startDiscovery = false;
     options.audioRecorder = true;  // and there is no lumora-audio in this program folder
-    std::vector<std::string> texts;
-    // Set once the bus (which answers modal windows for lumora-ctl) is up, before the watch starts.
-    Start(options, [&](CMainWnd&) {
-        CWindowWnd::SetModalResponder([&](CWindowWnd& modal) {
-            EXPECT_TRUE(app_->Loop().IsUiThread());
-            if (auto* message = dynamic_cast<WindowImplBase*>(&modal))
-                texts.push_back(message->FindControl("MessageText")->GetText());
-            modal.Close(0);
-        });
-    });
+    Start(options);
     AudioRecorderWatch* watch = Main().Audio().Recorder();
     ASSERT_NE(watch, nullptr);
-    // The watch keeps trying (after 1 s, then 2 s); the user hears of it once.
-    ASSERT_TRUE(PumpUntil([&] { return !texts.empty(); }));
-    // The watch thread posts nothing more, so the loop is run in slices meanwhile.
+    ASSERT_TRUE(PumpUntil([&] { return Main().RecorderMessage() != nullptr; }));
+    CMsgWnd* message = Main().RecorderMessage();
+    EXPECT_EQ(message->FindControl("MessageText")->GetText(), "Record open failed!");
+    EXPECT_EQ(message->GetOwner(), &Main());
+    // Not modal: the program goes on, and the user closes it when they like.
+    EXPECT_FALSE(message->IsModal());
+    std::string error;
+    ASSERT_TRUE(message->FindControl("confirm_btn")->PerformUserAction("click", "", &error)) << error;
+    ASSERT_TRUE(PumpUntil([&] { return Main().RecorderMessage() == nullptr; }));
+
+    // The watch keeps trying (after 1 s, then 2 s); the user hears of it once. The watch
+    // thread posts nothing more, so the loop is run in slices meanwhile.
     const auto deadline = std::chrono::steady_clock::now() + testing::kWait;
-    while (watch->FailedStarts() < 2 && std::chrono::steady_clock::now() < deadline)
+    while (watch->FailedStarts() < 3 && std::chrono::steady_clock::now() < deadline)
         app_->Loop().RunFor(std::chrono::milliseconds(50));
-    EXPECT_GE(watch->FailedStarts(), 2u);
+    EXPECT_GE(watch->FailedStarts(), 3u);
     app_->Loop().RunUntilIdle();
-    CWindowWnd::SetModalResponder(nullptr);
-    EXPECT_EQ(texts, std::vector<std::string>{"Record open failed!"});
+    EXPECT_EQ(Main().RecorderMessage(), nullptr);
 }
 
 }  // namespace

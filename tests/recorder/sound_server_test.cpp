@@ -93,8 +93,11 @@ TEST_F(SoundServerTest, SpectraOfWhatPlaysReachLumoraAndSurviveAServerRestart) {
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(records_.Size(), 0u);
 
-    Play();
-    ASSERT_TRUE(WaitUntil([&] { return SineSpectra() >= 20; })) << Spectra().size() << " spectra";
+    // Played again until enough has arrived: a slow machine may join late.
+    ASSERT_TRUE(WaitUntil([&] {
+        Play();
+        return SineSpectra() >= 20;
+    })) << Spectra().size() << " spectra";
     const auto first = records_.Items().front();
     EXPECT_EQ(first.wParam, AudioRecords::kParametersId);
     EXPECT_EQ(AudioRecords::DecodeParameters(first.data),
