@@ -1,7 +1,6 @@
 #include "app/lumora_app.h"
 
 #include "app/control_classes.h"
-#include "lighting/audio_records.h"
 #include "platform/bus_client.h"
 #include "platform/logger.h"
 #include "platform/message_catalogue.h"
@@ -74,7 +73,7 @@ LumoraApp::StartResult LumoraApp::Start() {
         windowOptions.capture.reader.open = [rig](const EvdevNode& node) { return rig->OpenInput(node); };
         windowOptions.capture.reader.watch.clear();
     }
-    if (options_.audioRecorder) windowOptions.audioRecorder = options_.programFolder / std::string(AudioRecords::kRecorderProgram);
+    windowOptions.audioRecorder = options_.audioRecorder;
     window_ = std::make_unique<CMainWnd>(windowOptions);
     if (!window_->CreateMainWindow()) {
         const UiLoadError& skin = window_->GetSkinError();

@@ -152,7 +152,7 @@ TEST_F(AudioLightingAppTest, AHelperThatCannotStartIsReportedOnceFromTheUiThread
     LumoraApp::Options options;
     options.demoDevices = std::vector<std::string>{};
     options.startDiscovery = false;
-    options.audioRecorder = true;  // and there is no lumora-audio in this program folder
+    options.audioRecorder = program_ / "lumora-audio";  // which is not there
     Start(options);
     AudioRecorderWatch* watch = Main().Audio().Recorder();
     ASSERT_NE(watch, nullptr);
