@@ -29,6 +29,11 @@ bool AudioLighting::SaveStyles(const AudioStyleSet& styles) {
     return styles_.Save(styles);
 }
 
+void AudioLighting::ResetStyles() {
+    styles_.Reset();
+    SendSelectedColour();
+}
+
 void AudioLighting::SendSelectedColour() {
     if (recorder_) recorder_->SendColour(styles_.Styles().SelectedColour());
 }

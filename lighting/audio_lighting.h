@@ -40,6 +40,8 @@ public:
     // Stores the edited styles and sends the selected colour to the helper.
     bool SaveStyles(const AudioStyleSet& styles);
     void SendSelectedColour();
+    // The profile reset: the default styles over the user's, then as LoadStyles.
+    void ResetStyles();
 
     // Starts the helper and its watch thread.
     bool StartRecorder(BusServer& bus, AudioRecorderWatch::Options options, AudioRecorderWatch::StartFailed onFailed);
