@@ -71,6 +71,7 @@ void BM_HelperCpu(benchmark::State& state) {
     BusServer bus;
     bus.SetMessageHandler([&](const BusMessage& m) {
         if (m.wParam == AudioRecords::kSpectrumId) ++spectra;
+        return true;
     });
     bus.Start();
     ChildProcess helper;

@@ -40,7 +40,9 @@ protected:
         testing::WriteFile(folder_ / "sine.wav", testing::ToneWav(1000, 0.5, 48000, 2, 48000 * 3 / 2));
         if (!server_.Start()) GTEST_SKIP() << "no sound server could be started here";
         bus_.SetMessageHandler([this](const BusMessage& message) {
-            if (message.name == BusMessage::kCopyDataName) records_.Add(message);
+            if (message.name != BusMessage::kCopyDataName) return false;
+            records_.Add(message);
+            return true;
         });
         ASSERT_TRUE(bus_.Start()) << bus_.Error();
     }
