@@ -218,6 +218,8 @@ int COrvaneKeyboardDevice::LoadProfile() {
     profile_.LoadEntry(path.empty() ? DefaultProfilePath() : path);
     key_list_ = profile_.GetKeyList();
     COrvaneUSBDevice::SetLightSettings(profile_.GetLightInfo());
+    // The music mode's style comes with the profile too.
+    COrvaneUSBDevice::SetAudioLightSettings(profile_.GetAudioLightInfo());
     ApplyProfileLighting();
     system_ = profile_.GetSystemStages();
     return 1;
@@ -228,6 +230,8 @@ void COrvaneKeyboardDevice::ReloadProfile() {
     profile_.LoadEntry(path.empty() ? DefaultProfilePath() : path);
     key_list_ = profile_.GetKeyList();
     COrvaneUSBDevice::SetLightSettings(profile_.GetLightInfo());
+    // The music mode's style comes with the profile too.
+    COrvaneUSBDevice::SetAudioLightSettings(profile_.GetAudioLightInfo());
     ApplyProfileLighting();
     system_ = profile_.GetSystemStages();
     SaveProfile();
