@@ -15,7 +15,9 @@
 #include <chrono>
 #include <set>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
@@ -642,6 +644,107 @@ TEST_F(ProcessTest, AScriptAssignsKeysAndSendsARecoilPattern) {
     EXPECT_GE(mouse_keys, 1);
     EXPECT_GE(keyboard_keys, 1);
     EXPECT_GE(recoil_writes, 1);
+}
+
+// The keyboard's frames (command 12 on its command collection) in a HID trace: when each
+// page went out and whether any light in it was on.
+struct TracedFrame {
+    long long ms = 0;
+    bool lit = false;
+};
+std::vector<TracedFrame> KeyboardFrames(const std::string& trace) {
+    std::vector<TracedFrame> frames;
+    std::istringstream lines(trace);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        std::string time, path, direction;
+        fields >> time >> path >> direction;
+        std::vector<unsigned> bytes;
+        for (std::string b; fields >> b;) bytes.push_back(static_cast<unsigned>(std::stoul(b, nullptr, 16)));
+        if (direction != "W" || path.find("pid_5055&mi_01&col04") == std::string::npos || bytes.size() < 8 ||
+            bytes[3] != 0x12)
+            continue;
+        const size_t end = std::min<size_t>(bytes.size(), 8 + bytes[4]);
+        frames.push_back({std::stoll(time), std::any_of(bytes.begin() + 8, bytes.begin() + static_cast<long>(end),
+                                                         [](unsigned b) { return b != 0; })});
+    }
+    return frames;
+}
+
+// Audio-reactive lighting as a script drives it: the profile chose the ripple style, the
+// keyboard is put in its music mode, and spectrum records sent with lumora-msg (as the
+// audio helper sends them) start ripples that reach the keyboard's frames. Records of the
+// wrong size are dropped on the way.
+TEST_F(ProcessTest, SpectrumRecordsFromAScriptLightTheKeyboardsMusicMode) {
+    // The user's keyboard profile, made before the start: the shipped one with the ripple style.
+    const std::filesystem::path folder = temp_ / "data" / "Halvek Trine Keyboard" / "keyboard";
+    std::filesystem::create_directories(folder);
+    Json::Value profile = CJsonFile::ReadJson(Paths::ExecutableFolder() / "DefaultData" / "keyboard.Json");
+    ASSERT_TRUE(profile["Device"][0].isObject());
+    profile["Device"][0]["AudioLightInfo"]["AudioMode"] = 2;
+    profile["profilename"] = "Music";
+    profile["profileUUID"] = "2026_01_01_00_00_00_000";
+    ASSERT_TRUE(CJsonFile::WriteJson(folder / "2026_01_01_00_00_00_000.Json", profile));
+    ASSERT_TRUE(CJsonFile::WriteJson(
+        folder / "ProfileList.ini",
+        CJsonFile::ParseJson(R"({"profilelist":[{"profileUUID":"2026_01_01_00_00_00_000","profileislink":0,
+                                 "profilelinkmame":"","profilename":"Music"}],"profileselect":0})")));
+
+    const std::filesystem::path trace = temp_ / "hid.trace";
+    const pid_t demo = StartInstance("demo", Bin("lumora"), {"--headless", "--demo=keyboard"},
+                                     {"LUMORA_HID_TRACE=" + trace.string()});
+    auto wait = [&](const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + kWait;
+        while (!done() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(20ms);
+        return done();
+    };
+    ASSERT_TRUE(wait([&] { return Ctl({"get", "keyboard:polling_rate_option_3", "selected"}).out == "true\n"; }));
+    // The music mode (code 29) in the keyboard's record; it says so, and the page streams.
+    EXPECT_EQ(Ctl({"sim", "set", "keyboard", "settings", "1", "1d0400"}).exitCode, 0);
+    EXPECT_EQ(Ctl({"sim", "event", "keyboard", "0x401"}).exitCode, 0);
+    ASSERT_TRUE(wait([&] { return !KeyboardFrames(ReadFile(trace)).empty(); }));
+
+    auto spectrum = [&](const std::string& name, int value, size_t values) {
+        const std::filesystem::path file = temp_ / name;
+        std::ofstream out(file, std::ios::binary);
+        for (size_t i = 0; i < values; ++i) {
+            const std::int32_t v = value;
+            out.write(reinterpret_cast<const char*>(&v), sizeof v);
+        }
+        return file.string();
+    };
+    const std::string loud = spectrum("loud.bin", 1000, 500);
+    const std::string quiet = spectrum("quiet.bin", 0, 500);
+    const std::string longer = spectrum("longer.bin", 1000, 501);
+    auto send = [&](const std::string& file) {
+        const ToolRun run = Run(Bin("lumora-msg"), {"WM_COPYDATA", "1", "--data", file});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+    };
+    for (int i = 0; i < 12; ++i) {
+        send(longer);
+        send(quiet);
+    }
+    std::this_thread::sleep_for(200ms);
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const long long records_from = static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    for (const TracedFrame& frame : KeyboardFrames(ReadFile(trace))) EXPECT_FALSE(frame.lit) << "before any ripple";
+
+    // Loud and quiet in turn: the changes raise the levels, every third packet reaches the
+    // keyboard, and their sum starts a ripple.
+    for (int i = 0; i < 12; ++i) {
+        send(loud);
+        send(quiet);
+    }
+    ASSERT_TRUE(wait([&] {
+        const auto frames = KeyboardFrames(ReadFile(trace));
+        return std::any_of(frames.begin(), frames.end(), [](const TracedFrame& f) { return f.lit; });
+    }));
+    for (const TracedFrame& frame : KeyboardFrames(ReadFile(trace)))
+        if (frame.lit) EXPECT_GE(frame.ms, records_from);
+
+    ASSERT_EQ(kill(demo, SIGTERM), 0);
+    EXPECT_EQ(WaitExit(demo), 0) << ReadFile(temp_ / "demo.err");
 }
 
 TEST_F(ProcessTest, RecordingTheDemoKeyboardAndMouseReachesTheMainWindowAsHookMessages) {
