@@ -93,9 +93,10 @@ std::vector<std::uint8_t> Spectrum(std::int32_t value) {
 
 void BM_RecordToKeyboardFrame(benchmark::State& state) {
     std::filesystem::path folder;
+    bool prepared = false;
     DemoInstance::Options options;
     options.args = {"--headless", "--demo=keyboard"};
-    options.prepare = [&folder](const std::filesystem::path& data) {
+    options.prepare = [&folder, &prepared](const std::filesystem::path& data) {
         folder = data.parent_path();
         // The user's keyboard profile: the shipped one with the ripple style of audio lighting.
         const std::filesystem::path kind = data / "Halvek Trine Keyboard" / "keyboard";
@@ -104,14 +105,15 @@ void BM_RecordToKeyboardFrame(benchmark::State& state) {
         profile["Device"][0]["AudioLightInfo"]["AudioMode"] = 2;
         profile["profilename"] = "Music";
         profile["profileUUID"] = kProfileId;
-        CJsonFile::WriteJson(kind / (std::string(kProfileId) + ".Json"), profile);
+        prepared = profile["Device"][0].isObject() &&
+                   CJsonFile::WriteJson(kind / (std::string(kProfileId) + ".Json"), profile);
         Json::Value list;
         list["profilelist"][0]["profileUUID"] = kProfileId;
         list["profilelist"][0]["profilename"] = "Music";
         list["profilelist"][0]["profileislink"] = 0;
         list["profilelist"][0]["profilelinkmame"] = "";
         list["profileselect"] = 0;
-        CJsonFile::WriteJson(kind / "ProfileList.ini", list);
+        prepared = prepared && CJsonFile::WriteJson(kind / "ProfileList.ini", list);
     };
     // The trace path is known only once the folder is made; the program reads it at start.
     char pattern[] = "/tmp/lumora-trace-XXXXXX";
@@ -126,8 +128,8 @@ void BM_RecordToKeyboardFrame(benchmark::State& state) {
         std::error_code ignored;
         std::filesystem::remove_all(pattern, ignored);
     };
-    if (!instance.Up()) {
-        state.SkipWithError("lumora did not come up");
+    if (!prepared || !instance.Up()) {
+        state.SkipWithError(prepared ? "lumora did not come up" : "the profile could not be made");
         cleanup();
         return;
     }

@@ -740,8 +740,11 @@ TEST_F(ProcessTest, SpectrumRecordsFromAScriptLightTheKeyboardsMusicMode) {
         const auto frames = KeyboardFrames(ReadFile(trace));
         return std::any_of(frames.begin(), frames.end(), [](const TracedFrame& f) { return f.lit; });
     }));
-    for (const TracedFrame& frame : KeyboardFrames(ReadFile(trace)))
-        if (frame.lit) EXPECT_GE(frame.ms, records_from);
+    for (const TracedFrame& frame : KeyboardFrames(ReadFile(trace))) {
+        if (frame.lit) {
+            EXPECT_GE(frame.ms, records_from);
+        }
+    }
 
     ASSERT_EQ(kill(demo, SIGTERM), 0);
     EXPECT_EQ(WaitExit(demo), 0) << ReadFile(temp_ / "demo.err");
