@@ -671,25 +671,11 @@ std::vector<TracedFrame> KeyboardFrames(const std::string& trace) {
     return frames;
 }
 
-// Audio-reactive lighting as a script drives it: the profile chose the ripple style, the
-// keyboard is put in its music mode, and spectrum records sent with lumora-msg (as the
+// Audio-reactive lighting as a script drives it: the keyboard is put in its music mode with
+// the ripple style, and spectrum records sent with lumora-msg (as the
 // audio helper sends them) start ripples that reach the keyboard's frames. Records of the
 // wrong size are dropped on the way.
 TEST_F(ProcessTest, SpectrumRecordsFromAScriptLightTheKeyboardsMusicMode) {
-    // The user's keyboard profile, made before the start: the shipped one with the ripple style.
-    const std::filesystem::path folder = temp_ / "data" / "Halvek Trine Keyboard" / "keyboard";
-    std::filesystem::create_directories(folder);
-    Json::Value profile = CJsonFile::ReadJson(Paths::ExecutableFolder() / "DefaultData" / "keyboard.Json");
-    ASSERT_TRUE(profile["Device"][0].isObject());
-    profile["Device"][0]["AudioLightInfo"]["AudioMode"] = 2;
-    profile["profilename"] = "Music";
-    profile["profileUUID"] = "2026_01_01_00_00_00_000";
-    ASSERT_TRUE(CJsonFile::WriteJson(folder / "2026_01_01_00_00_00_000.Json", profile));
-    ASSERT_TRUE(CJsonFile::WriteJson(
-        folder / "ProfileList.ini",
-        CJsonFile::ParseJson(R"({"profilelist":[{"profileUUID":"2026_01_01_00_00_00_000","profileislink":0,
-                                 "profilelinkmame":"","profilename":"Music"}],"profileselect":0})")));
-
     const std::filesystem::path trace = temp_ / "hid.trace";
     const pid_t demo = StartInstance("demo", Bin("lumora"), {"--headless", "--demo=keyboard"},
                                      {"LUMORA_HID_TRACE=" + trace.string()});
@@ -699,9 +685,9 @@ TEST_F(ProcessTest, SpectrumRecordsFromAScriptLightTheKeyboardsMusicMode) {
         return done();
     };
     ASSERT_TRUE(wait([&] { return Ctl({"get", "keyboard:polling_rate_option_3", "selected"}).out == "true\n"; }));
-    // The music mode (code 29) in the keyboard's record; it says so, and the page streams.
-    EXPECT_EQ(Ctl({"sim", "set", "keyboard", "settings", "1", "1d0400"}).exitCode, 0);
-    EXPECT_EQ(Ctl({"sim", "event", "keyboard", "0x401"}).exitCode, 0);
+    // The music mode and its ripple style, chosen in the keyboard's lighting panel; the page streams.
+    EXPECT_EQ(Ctl({"notify", "itemselect", "keyboard:light_combo_modeSelect", "29"}).exitCode, 0);
+    EXPECT_EQ(Ctl({"notify", "itemselect", "keyboard:light_combo_audiomodeSelect", "2"}).exitCode, 0);
     ASSERT_TRUE(wait([&] { return !KeyboardFrames(ReadFile(trace)).empty(); }));
 
     auto spectrum = [&](const std::string& name, int value, size_t values) {
@@ -745,6 +731,43 @@ TEST_F(ProcessTest, SpectrumRecordsFromAScriptLightTheKeyboardsMusicMode) {
             EXPECT_GE(frame.ms, records_from);
         }
     }
+
+    ASSERT_EQ(kill(demo, SIGTERM), 0);
+    EXPECT_EQ(WaitExit(demo), 0) << ReadFile(temp_ / "demo.err");
+}
+
+// The audio style window as a script uses it: opened from the keyboard's lighting panel
+// in the music mode, a style chosen, its green set, the second style's name cleared
+// (it gets its default name back), and kept with OK in the user's AudioFile.json.
+TEST_F(ProcessTest, AScriptEditsTheAudioStylesInTheirWindow) {
+    const pid_t demo = StartInstance("demo", Bin("lumora"), {"--headless", "--demo=keyboard"});
+    auto ctl = [&](const std::vector<std::string>& args) {
+        const ToolRun run = Ctl(args);
+        EXPECT_EQ(run.exitCode, 0) << args[0] << " " << args[1] << " " << (args.size() > 2 ? args[2] : "") << ": "
+                                   << run.err;
+        return run;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + kWait;
+    while (Ctl({"get", "keyboard:polling_rate_option_3", "selected"}).out != "true\n" &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(20ms);
+    const std::filesystem::path styles = temp_ / "data" / "Halvek Trine Keyboard" / "AudioFile.json";
+    ASSERT_TRUE(std::filesystem::exists(styles)) << "made from the shipped styles at the start";
+
+    ctl({"notify", "itemselect", "keyboard:light_combo_modeSelect", "29"});  // the music mode shows the button
+    EXPECT_EQ(ctl({"notify", "click", "keyboard:music_setting_btn"}).out, "modal MusicWnd\n");
+    ctl({"notify", "selectchanged", "MusicWnd:audio_select_tab2"});
+    EXPECT_EQ(ctl({"get", "MusicWnd:audio_g_slider", "value"}).out, "9\n");  // the second style's green
+    ctl({"notify", "valuechanged", "MusicWnd:audio_g_slider", "5"});
+    ctl({"set", "MusicWnd:audio_edit_name2", "text", ""});
+    ctl({"notify", "killfocus", "MusicWnd:audio_edit_name2"});
+    EXPECT_EQ(ctl({"get", "MusicWnd:audio_edit_name2", "text"}).out, "第二组\n");
+    ctl({"modal", "okbtn"});
+
+    const Json::Value info = CJsonFile::ReadJson(styles)["Device"]["AudioLightInfo"];
+    EXPECT_EQ(info["nAudioStyle"], 1);
+    EXPECT_EQ(info["nStyleG1"], 5);
+    EXPECT_EQ(info["nStyleName2"], "第二组");
 
     ASSERT_EQ(kill(demo, SIGTERM), 0);
     EXPECT_EQ(WaitExit(demo), 0) << ReadFile(temp_ / "demo.err");

@@ -848,7 +848,17 @@ TEST_F(MainWindowQtTest, TheAudioStyleWindowIsUsedWithTheMouse) {
         ASSERT_NE(ok, nullptr);
         QTest::mouseClick(ok, Qt::LeftButton);
     });
-    Main().OpenMusicWindow();
+    // The button beside the audio style list of the keyboard's lighting panel, in the music mode.
+    COrvaneUSBDevice* keyboard = Main().FindPage("keyboard");
+    ASSERT_NE(keyboard, nullptr);
+    CControlUI* modes = keyboard->FindSubControl("light_combo_modeSelect");
+    ASSERT_NE(modes, nullptr);
+    std::string error;
+    ASSERT_TRUE(modes->PerformUserAction("itemselect", "29", &error)) << error;
+    CControlUI* button = keyboard->FindSubControl("music_setting_btn");
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return renderer_->WidgetFor(*button) && renderer_->WidgetFor(*button)->isVisible(); }));
+    QTest::mouseClick(renderer_->WidgetFor(*button), Qt::LeftButton);
     CWindowWnd::SetModalResponder(nullptr);
     EXPECT_TRUE(shown);
     EXPECT_EQ(Main().MusicWindow(), nullptr);
