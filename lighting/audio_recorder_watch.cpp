@@ -95,6 +95,11 @@ bool AudioRecorderWatch::Sleep(const StopEvent& stop, std::chrono::milliseconds 
 }
 
 bool AudioRecorderWatch::Launch(const StopEvent& stop, std::string& reason) {
+    // The helper that just ended can still be listed on the bus for a moment: a hand-shake
+    // now would go to it and be lost, and the new one would never be told to record.
+    const auto gone = std::chrono::steady_clock::now() + options_.joinWait;
+    while (HelperOnBus() && std::chrono::steady_clock::now() < gone)
+        if (Sleep(stop, kJoinPoll, false)) return true;
     {
         std::lock_guard lock(mutex_);
         ++starts_;

@@ -82,6 +82,24 @@ TEST_F(AudioRecorderWatchTest, StartsTheHelperAndStartsItAgainWhenItEnds) {
     EXPECT_FALSE(SingleInstance::HeldByAnyone(AudioRecorderWatch::DefaultLockFile()));
 }
 
+// A helper that has just ended may still be listed on the bus: the next one is started
+// only once the name is free, so its hand-shake reaches it and not the one going away.
+TEST_F(AudioRecorderWatchTest, TheNextHelperStartsOnceTheLastHasLeftTheBus) {
+    auto going = std::make_unique<BusClient>();
+    ASSERT_TRUE(going->Connect(std::string(AudioRecords::kRecorderName), kLong)) << going->Error();
+    auto watch = Watch(Paths::ExecutableFolder() / "lumora-audio");
+    ASSERT_TRUE(watch->Start());
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(watch->Starts(), 0u);
+    going.reset();
+    ASSERT_TRUE(WaitUntil([&] { return watch->Starts() == 1 && watch->HelperOnBus(); }));
+    // Told to end, as at the program's end, it goes.
+    watch->Stop();
+    ASSERT_TRUE(watch->SendEndCommands());
+    watch.reset();
+    EXPECT_TRUE(WaitUntil([&] { return !bus_.HasClient(AudioRecords::kRecorderName); }));
+}
+
 TEST_F(AudioRecorderWatchTest, AFailedStartIsReportedOncePerRunOfFailures) {
     const auto program = folder_ / "helper";
     auto watch = Watch(program);  // no such file yet
