@@ -853,8 +853,9 @@ TEST_F(MainWindowQtTest, TheAudioStyleWindowIsUsedWithTheMouse) {
     ASSERT_NE(keyboard, nullptr);
     CControlUI* modes = keyboard->FindSubControl("light_combo_modeSelect");
     ASSERT_NE(modes, nullptr);
+    // Its list is filled once the page has loaded the keyboard's modes.
     std::string error;
-    ASSERT_TRUE(modes->PerformUserAction("itemselect", "29", &error)) << error;
+    ASSERT_TRUE(PumpUntil([&] { return modes->PerformUserAction("itemselect", "29", &error); })) << error;
     CControlUI* button = keyboard->FindSubControl("music_setting_btn");
     ASSERT_NE(button, nullptr);
     ASSERT_TRUE(PumpUntil([&] { return renderer_->WidgetFor(*button) && renderer_->WidgetFor(*button)->isVisible(); }));
