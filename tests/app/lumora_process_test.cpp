@@ -764,10 +764,13 @@ TEST_F(ProcessTest, AScriptEditsTheAudioStylesInTheirWindow) {
     EXPECT_EQ(ctl({"get", "MusicWnd:audio_edit_name2", "text"}).out, "第二组\n");
     ctl({"modal", "okbtn"});
 
-    const Json::Value info = CJsonFile::ReadJson(styles)["Device"]["AudioLightInfo"];
-    EXPECT_EQ(info["nAudioStyle"], 1);
-    EXPECT_EQ(info["nStyleG1"], 5);
-    EXPECT_EQ(info["nStyleName2"], "第二组");
+    // The window has been answered; the styles are written once it has closed.
+    auto info = [&] { return CJsonFile::ReadJson(styles)["Device"]["AudioLightInfo"]; };
+    const auto stored = std::chrono::steady_clock::now() + kWait;
+    while (info()["nAudioStyle"] != 1 && std::chrono::steady_clock::now() < stored) std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(info()["nAudioStyle"], 1);
+    EXPECT_EQ(info()["nStyleG1"], 5);
+    EXPECT_EQ(info()["nStyleName2"], "第二组");
 
     ASSERT_EQ(kill(demo, SIGTERM), 0);
     EXPECT_EQ(WaitExit(demo), 0) << ReadFile(temp_ / "demo.err");
