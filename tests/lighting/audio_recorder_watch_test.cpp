@@ -93,11 +93,11 @@ TEST_F(AudioRecorderWatchTest, TheNextHelperStartsOnceTheLastHasLeftTheBus) {
     EXPECT_EQ(watch->Starts(), 0u);
     going.reset();
     ASSERT_TRUE(WaitUntil([&] { return watch->Starts() == 1 && watch->HelperOnBus(); }));
-    // Told to end, as at the program's end, it goes.
+    // Lumora's bus going away ends it.
     watch->Stop();
-    ASSERT_TRUE(watch->SendEndCommands());
     watch.reset();
-    EXPECT_TRUE(WaitUntil([&] { return !bus_.HasClient(AudioRecords::kRecorderName); }));
+    bus_.Stop();
+    EXPECT_TRUE(WaitUntil([&] { return !SingleInstance::HeldByAnyone(AudioRecorderWatch::DefaultLockFile()); }));
 }
 
 TEST_F(AudioRecorderWatchTest, AFailedStartIsReportedOncePerRunOfFailures) {
