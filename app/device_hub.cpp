@@ -701,12 +701,16 @@ void DeviceHub::OnTabTimer(int tab_index, unsigned timer_id) {
             // Every page streams from its light thread, whatever its ConnectDevice starts.
             if (!page.WorkerRunning(COrvaneUSBDevice::Worker::Lighting))
                 page.StartWorker(COrvaneUSBDevice::Worker::Lighting);
+            window_.UpdateAudioWanted();  // the profile may put the keyboard in its music mode
             entry->ready_attempts = 0;
             UpdatePreviews();
             if (page.HasPowerPanel() && transport.Opened()) ArmTabTimer(tab_index, kPowerStatus, kPowerFirst);
             if (transport.Wireless()) ArmTabTimer(tab_index, kLinkWatchdog, kWatchdogFirst);
             break;
-        case kReload: page.ReloadFromDevice(); break;
+        case kReload:
+            page.ReloadFromDevice();
+            window_.UpdateAudioWanted();
+            break;
         case kSpare1: page.OnSpareTimer1(); break;
         case kSpare2: page.OnSpareTimer2(); break;
         case kPowerStatus:

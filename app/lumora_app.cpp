@@ -73,6 +73,7 @@ LumoraApp::StartResult LumoraApp::Start() {
         windowOptions.capture.reader.open = [rig](const EvdevNode& node) { return rig->OpenInput(node); };
         windowOptions.capture.reader.watch.clear();
     }
+    windowOptions.audioRecorder = options_.audioRecorder;
     window_ = std::make_unique<CMainWnd>(windowOptions);
     if (!window_->CreateMainWindow()) {
         const UiLoadError& skin = window_->GetSkinError();

@@ -61,6 +61,9 @@ public:
         // Where to hear of system sleep and wake-up: nothing (tests), "" for the system
         // bus (the executable), or a D-Bus address (tests with a private bus).
         std::optional<std::string> sleepBus;
+        // The audio-capture helper to start and watch (the executable gives lumora-audio
+        // beside itself); none when empty.
+        std::filesystem::path audioRecorder;
         // Installs a window renderer once the UI library has its loop (the Qt one in the
         // executable); none keeps the program headless.
         std::function<void(MessageLoop&)> installRenderer;

@@ -9,7 +9,9 @@
 #include "app/command_line.h"
 #include "app/lumora_app.h"
 #include "app/signal_watcher.h"
+#include "lighting/audio_records.h"
 #include "platform/logger.h"
+#include "platform/paths.h"
 #ifdef LUMORA_WITH_QT
 #include "ui/qt/qt_renderer.h"
 #endif
@@ -49,6 +51,7 @@ int main(int argc, char** argv) {
     lumora::LumoraApp::Options options;
     options.watchSignals = true;
     options.sleepBus = "";  // the system bus, where there is one
+    options.audioRecorder = lumora::Paths::ExecutableFolder() / std::string(lumora::AudioRecords::kRecorderProgram);
     options.demoDevices = line.demo;
 #ifdef LUMORA_WITH_QT
     if (!line.headless)

@@ -1,7 +1,10 @@
 #include "app/main_wnd.h"
 
 #include <algorithm>
+#include <any>
+#include <array>
 #include <limits>
+#include <span>
 
 #include "app/about_wnd.h"
 #include "app/desktop_settings.h"
@@ -15,6 +18,7 @@
 #include "devices/orvane_mouse_device.h"
 #include "devices/orvane_usb_device.h"
 #include "devices/voice6533_control_ui.h"
+#include "lighting/music_wnd.h"
 #include "platform/bus_message.h"
 #include "platform/bus_server.h"
 #include "platform/logger.h"
@@ -60,6 +64,7 @@ constexpr int kMinDpiValue = 200;
 constexpr int kMaxDpiValue = 6500;
 constexpr unsigned kFitDelayMs = 100;
 constexpr unsigned kTrayMenuDelayMs = 10;
+constexpr std::string_view kRecordOpenFailed = "Record open failed!";
 
 template <typename T>
 std::function<std::unique_ptr<CControlUI>(CMainWnd&)> Make() {
@@ -174,6 +179,10 @@ CMainWnd::~CMainWnd() {
     capture_.reset();
     lights_.StopSync();
     devices_.Shutdown();
+    // Waits a moment for the helper to end (the end commands went at WM_DESTROY).
+    audio_.reset();
+    music_.reset();
+    recorder_message_.reset();
     tray_menu_.reset();
     about_.reset();
     set_.reset();
@@ -263,6 +272,7 @@ void CMainWnd::BuildRouter() {
                                 act(&CMainWnd::SelectPreviousDevice), false});
     router_.Add("click", 2, Row{Match::Name, "device_select_next", nullptr, act(&CMainWnd::SelectNextDevice),
                                 false});
+    router_.Add("click", 2, Row{Match::Name, "music_setting_btn", nullptr, act(&CMainWnd::OpenMusicWindow), false});
     router_.Add("click", 2, Row{Match::Name, "Close_bkColor_btn", nullptr, [this](TNotifyUI&, int) {
                                     COrvaneUSBDevice* page = SelectedPage();
                                     if (!page) return;
@@ -281,15 +291,19 @@ void CMainWnd::BuildRouter() {
     router_.Add("selectchanged", 0,
                 Row{Match::Name, "synchro_device_select", nullptr, act(&CMainWnd::OnDeviceTabSelected), false});
 
-    // The colour sliders name their channel in their label.
-    for (const char* channel : {"R", "G", "B"}) {
+    // The colour sliders name their channel in their label and tell the audio helper.
+    constexpr std::array<std::pair<const char*, std::uint64_t>, 3> kChannels = {
+        {{"R", AudioRecords::kRed}, {"G", AudioRecords::kGreen}, {"B", AudioRecords::kBlue}}};
+    for (const auto& [channel, command] : kChannels) {
         const std::string label = std::string(channel) + "_light_label";
         router_.Add("valuechanged", 0,
                     Row{Match::Name, std::string(channel) + "_light_slider", nullptr,
-                        [this, label, channel](TNotifyUI& msg, int) {
+                        [this, label, channel, command](TNotifyUI& msg, int) {
                             const auto* slider = dynamic_cast<const CSliderUI*>(msg.pSender);
-                            CControlUI* text = FindControl(label);
-                            if (slider && text) text->SetText(std::string(channel) + " " + std::to_string(slider->GetValue()));
+                            if (!slider) return;
+                            if (audio_) audio_->SendColourChannel(command, slider->GetValue());
+                            if (CControlUI* text = FindControl(label))
+                                text->SetText(std::string(channel) + " " + std::to_string(slider->GetValue()));
                         },
                         false});
     }
@@ -373,7 +387,9 @@ void CMainWnd::BuildDeviceRows() {
 void CMainWnd::Notify(TNotifyUI& msg) {
     const std::string sender = msg.pSender ? msg.pSender->GetName() : std::string();
     if (msg.sType != "timer") LOG_DEBUG(kTag, "notify %s from %s", msg.sType.c_str(), sender.c_str());
-    if (!router_.Route(msg)) return;
+    const bool go_on = router_.Route(msg);
+    if (msg.sType != "timer") UpdateAudioWanted();
+    if (!go_on) return;
     WindowImplBase::Notify(msg);
 }
 
@@ -416,7 +432,89 @@ void CMainWnd::InitMainWindow() {
     ShowWindow(false);
     if (options_.startDiscovery && !devices_.StartDiscovery())
         LOG_ERROR(kTag, "device discovery could not be started");
+    StartAudioLighting();
     SetTimer(kTimerFit, kFitDelayMs);
+}
+
+// --- audio-reactive lighting
+
+void CMainWnd::StartAudioLighting() {
+    audio_ = std::make_unique<AudioLighting>(COrvaneUSBDevice::DefaultDataFolder() / AudioStyleFile::kFileName,
+                                             Paths::ProductDataFolder() / AudioStyleFile::kFileName);
+    // The keyboard reads the levels as 32-bit numbers, at most the 25 it is given.
+    audio_->SetSinks(
+        [this](std::span<const std::int32_t> levels, std::size_t count) {
+            if (COrvaneUSBDevice* page = AudioKeyboardPage())
+                page->OnAudioSpectrum(reinterpret_cast<const std::uint8_t*>(levels.data()), count);
+        },
+        [this](std::span<const std::int32_t> values, std::size_t count) {
+            if (COrvaneUSBDevice* page = AudioKeyboardPage())
+                page->OnAudioParams(reinterpret_cast<const std::uint8_t*>(values.data()), count);
+        });
+    if (!options_.audioRecorder.empty() && bus_) {
+        AudioRecorderWatch::Options watch;
+        watch.program = options_.audioRecorder;
+        watch.lockFile = AudioRecorderWatch::DefaultLockFile();
+        watch.window = static_cast<std::uint64_t>(GetHWND());
+        MessageLoop* loop = CPaintManagerUI::GetMessageLoop();
+        const Handle self = GetHWND();
+        // The watch thread only reports; the message is shown from the UI thread.
+        audio_->StartRecorder(*bus_, std::move(watch), [loop, self](const std::string&) {
+            if (!loop) return;
+            loop->Post([self] {
+                if (auto* window = dynamic_cast<CMainWnd*>(CWindowWnd::FromHandle(self))) window->ShowRecorderStartFailed();
+            });
+        });
+    }
+    audio_->LoadStyles();
+    UpdateAudioWanted();
+}
+
+void CMainWnd::ShowRecorderStartFailed() {
+    if (destroyed_ || !IsWindow()) return;
+    if (recorder_message_ && recorder_message_->IsWindow()) return;
+    // Not modal: it comes from a background event and must never hold up the program,
+    // its end included. It closes with its buttons or with this window.
+    recorder_message_ = std::make_unique<CMsgWnd>();
+    recorder_message_->SetMessage(kTitle, kRecordOpenFailed);
+    if (!recorder_message_->Create(this, "", 0, 0, 0, 0, 0, 0)) {
+        LOG_ERROR(kTag, "%s", std::string(kRecordOpenFailed).c_str());
+        recorder_message_.reset();
+        return;
+    }
+    recorder_message_->CenterWindow();
+    recorder_message_->ShowWindow(true);
+}
+
+void CMainWnd::UpdateAudioWanted() {
+    if (!audio_) return;
+    COrvaneUSBDevice* page = AudioKeyboardPage();
+    audio_->SetWanted(page && page->CommandTransport().Opened() && page->GetLightSettings().selectItem == kMusicMode);
+}
+
+CMsgWnd* CMainWnd::RecorderMessage() const {
+    return recorder_message_ && recorder_message_->IsWindow() ? recorder_message_.get() : nullptr;
+}
+
+COrvaneUSBDevice* CMainWnd::AudioKeyboardPage() const {
+    const auto& pages = devices_.FamilyPages(DeviceHub::Family::Keyboard);
+    return pages.empty() ? nullptr : pages.front();
+}
+
+void CMainWnd::OpenMusicWindow() {
+    if (music_ || !audio_) return;
+    music_ = std::make_unique<MusicWnd>(audio_->StyleFile().Styles());
+    if (!music_->Create(this, "", MusicWnd::kStyle, MusicWnd::kExStyle, 0, 0, MusicWnd::kWidth, MusicWnd::kHeight)) {
+        LOG_ERROR(kTag, "the audio style window could not be built");
+        music_.reset();
+        return;
+    }
+    music_->CenterWindow();
+    const int result = music_->ShowModal();
+    if (result == 1 && !audio_->SaveStyles(music_->Styles()))
+        LOG_ERROR(kTag, "the audio styles could not be stored");
+    if (music_ && music_->IsWindow()) music_->DestroyWindow();
+    music_.reset();
 }
 
 // --- language and fonts
@@ -683,6 +781,7 @@ void CMainWnd::ShowAccessMessage() {
 void CMainWnd::CloseChildWindows() {
     if (set_ && set_->IsWindow()) set_->SendMessage(WM_CLOSE);
     if (about_ && about_->IsWindow()) about_->SendMessage(WM_CLOSE);
+    if (music_ && music_->IsWindow()) music_->SendMessage(WM_CLOSE);
 }
 
 void CMainWnd::OpenAboutWindow() {
@@ -814,6 +913,7 @@ void CMainWnd::OnMainTimer(unsigned timer_id) {
                 LightPanelEdits::LeaveGameMode(settings);
                 ApplyLightMode(*page, settings);
             }
+            UpdateAudioWanted();
             break;
         default: break;
     }
@@ -839,6 +939,7 @@ void CMainWnd::OnGameMessage(const WindowMessage& msg) {
             ApplyLightMode(*page, settings);
         }
     }
+    UpdateAudioWanted();
     SetTimer(kTimerGame, kGameDelayMs);
 }
 
@@ -919,6 +1020,9 @@ LRESULT CMainWnd::HandleCustomMessage(const WindowMessage& msg, bool& handled) {
         lights_.StopSync();
         devices_.Shutdown();
         launcher_.Stop();
+        // The helper's watch stops with the other workers; then the helper is told to end.
+        if (audio_) audio_->StopRecorder();
+        destroyed_ = true;
         ClosePopups();
         if (MessageLoop* loop = CPaintManagerUI::GetMessageLoop()) loop->Quit(0);
         handled = true;
@@ -938,10 +1042,12 @@ LRESULT CMainWnd::HandleCustomMessage(const WindowMessage& msg, bool& handled) {
     // not disagree after it wakes.
     if (m == DeviceHub::WM_DEVICE_ARRIVED) {
         devices_.OpenDeviceInterface(msg.wParam);
+        UpdateAudioWanted();
         return 0;
     }
     if (m == DeviceHub::WM_DEVICE_REMOVED) {
         devices_.CloseDeviceInterface(msg.wParam);
+        UpdateAudioWanted();
         return 0;
     }
     if (m == COrvaneUSBDevice::WM_DEVICE_EVENT) {
@@ -996,6 +1102,12 @@ bool CMainWnd::HandleAwakeMessage(const WindowMessage& msg, LRESULT& /*result*/)
             OnGameMessage(msg);
             return false;
         }
+    }
+    if (m == WM_COPYDATA) {
+        // Records of the audio helper (or anyone else on the bus): checked and reduced here.
+        if (const auto* message = std::any_cast<BusMessage>(&msg.payload); message && audio_)
+            audio_->OnCopyData(msg.wParam, message->data);
+        return false;
     }
     switch (m) {
         case WM_OPEN_SETTINGS:

@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -31,6 +32,7 @@
 #include "app/panel_actions.h"
 #include "app/profile_actions.h"
 #include "platform/input_capture.h"
+#include "lighting/audio_lighting.h"
 #include "ui/tray_icon.h"
 #include "platform/process_launcher.h"
 #include "platform/settings_store.h"
@@ -45,6 +47,8 @@ class CMenuWnd;
 class COrvaneUSBDevice;
 class CSetWnd;
 struct CatalogueRow;
+class CMsgWnd;
+class MusicWnd;
 
 class CMainWnd : public WindowImplBase {
 public:
@@ -100,6 +104,8 @@ public:
     static constexpr unsigned kTimerTrayMenu = 1032;
     static constexpr unsigned kTimerGame = 1066;
     static constexpr unsigned kGameDelayMs = 5000;
+    // The keyboard's mode position that turns sound into light.
+    static constexpr std::uint8_t kMusicMode = 29;
 
     // One skin element the window's CreateControl turns into an object. Element
     // names compare without case; any name not in the table gives nothing.
@@ -117,6 +123,9 @@ public:
         std::string versionText;
         // The input-capture service: where evdev finds devices (the demo's emulated ones).
         InputCapture::Options capture;
+        // The audio-capture helper to start and watch (lumora-audio beside the program);
+        // none when empty.
+        std::filesystem::path audioRecorder;
     };
 
     // A hook message as it reached the window (tests, diagnostics, automation).
@@ -182,6 +191,8 @@ public:
     std::vector<CatalogueRow> BuildUpdateRows() const;
     // The build's version as a number ("1.02" gives 102).
     int GetInstalledVersion() const;
+    // The audio-lighting style window ("music_setting_btn"); one at a time.
+    void OpenMusicWindow();
     void SendDeviceTable();
     // "windowdeviceset_" n: opens the desktop's keyboard (0) or mouse (1) settings.
     void OpenDesktopSettings(int n, CControlUI* sender);
@@ -204,6 +215,14 @@ public:
     BatteryTray& Batteries() { return batteries_; }
     CAboutWnd* AboutWindow() const { return about_.get(); }
     CSetWnd* SettingsWindow() const { return set_.get(); }
+    MusicWnd* MusicWindow() const { return music_.get(); }
+    // "Record open failed!" while it is shown; null otherwise.
+    CMsgWnd* RecorderMessage() const;
+    // Audio-reactive lighting: the styles, the helper and its records.
+    AudioLighting& Audio() { return *audio_; }
+    // Tells the helper whether the sound is wanted: while the first keyboard page is
+    // connected in its music mode. Called wherever a page's lighting may have changed.
+    void UpdateAudioWanted();
     int LightingControl() const { return lighting_control_; }
     int LanguageIndex() const { return language_index_; }
     int Dpi() const { return dpi_; }
@@ -271,6 +290,10 @@ private:
     // Keyboard, mouse and mouse pad pages: those that take lighting control.
     std::vector<COrvaneUSBDevice*> LightingPages() const;
     void SetLightingControlLabel();
+    void StartAudioLighting();
+    // The first keyboard page, which takes the audio records; null without one.
+    COrvaneUSBDevice* AudioKeyboardPage() const;
+    void ShowRecorderStartFailed();
     void RaiseOnce();
     void KillMainTimer(unsigned id);
     // Key and button input of the window for the capture; true when the key was taken.
@@ -294,6 +317,9 @@ private:
     std::unique_ptr<CMenuWnd> tray_menu_;
     std::unique_ptr<CAboutWnd> about_;
     std::unique_ptr<CSetWnd> set_;
+    std::unique_ptr<MusicWnd> music_;
+    std::unique_ptr<CMsgWnd> recorder_message_;
+    std::unique_ptr<AudioLighting> audio_;
     std::map<std::string, std::function<std::unique_ptr<CControlUI>()>, std::less<>> overrides_;
     std::optional<UiRect> taskbar_;
     UiPoint tray_point_;

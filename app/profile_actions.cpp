@@ -154,6 +154,8 @@ void ProfileActions::ResetProfile(COrvaneUSBDevice& page, CDeviceProfileUI& pane
     if (result != CDeviceProfileUI::Result::Done) return;
     page.LoadProfile();
     page.RefreshPage();
+    // The audio colour styles go back to their defaults with the profile.
+    window_.Audio().ResetStyles();
     page.WriteDeviceSettings(0, 0, 1, window_.ScreenWidth(), window_.ScreenHeight());
     const DeviceHub::Family family = DeviceHub::FamilyOf(page.DeviceKind());
     if (family == DeviceHub::Family::Keyboard || family == DeviceHub::Family::Mouse) {

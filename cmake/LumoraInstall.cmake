@@ -4,7 +4,7 @@
 # cpack -G DEB builds the Debian package from the same tree.
 include(GNUInstallDirs)
 
-install(TARGETS lumora lumora-ctl lumora-msg RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS lumora lumora-ctl lumora-msg lumora-audio RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/data/ DESTINATION ${CMAKE_INSTALL_DATADIR}/lumora)
 # udev looks in lib/udev/rules.d under /usr and /usr/local alike, never under lib64.
 install(FILES ${CMAKE_SOURCE_DIR}/dist/70-lumora.rules DESTINATION lib/udev/rules.d)

@@ -217,6 +217,8 @@ void COrvaneKeyboardDevice::ReloadProfile() { ReloadKeyedProfile(); }
 
 void COrvaneKeyboardDevice::TakeProfileRecords() {
     key_list_ = profile_.GetKeyList();
+    // The music mode's style comes with the profile too.
+    COrvaneUSBDevice::SetAudioLightSettings(profile_.GetAudioLightInfo());
     system_ = profile_.GetSystemStages();
 }
 

@@ -40,6 +40,9 @@ public:
                  const std::filesystem::path& socketPath);
     void Close();
     bool Connected() const { return fd_ >= 0; }
+    // The connection's socket, for a caller's poll(); readable when Receive has
+    // something (or the connection ended). -1 while not connected.
+    int PollFd() const { return fd_; }
 
     // Sends a registered message by name. False when the message breaks the limits
     // (name, data block over 64 KiB) or the connection failed (it is closed then).

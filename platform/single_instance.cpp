@@ -58,6 +58,18 @@ SingleInstance::Result SingleInstance::TryAcquire() {
     return Result::Acquired;
 }
 
+bool SingleInstance::HeldByAnyone(const std::filesystem::path& lockFile) {
+    int fd = open(lockFile.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return false;
+    int rc;
+    do {
+        rc = flock(fd, LOCK_SH | LOCK_NB);
+    } while (rc != 0 && errno == EINTR);
+    const bool held = rc != 0 && errno == EWOULDBLOCK;
+    close(fd);  // drops the shared lock when we got it
+    return held;
+}
+
 void SingleInstance::Release() {
     if (fd_ < 0) return;
     flock(fd_, LOCK_UN);

@@ -30,6 +30,11 @@ public:
     void Release();
     bool Held() const { return fd_ >= 0; }
 
+    // Whether some process holds the lock on `lockFile`, without keeping it: the
+    // probe holds a shared lock for a moment, so a process taking the lock at that
+    // very moment must try again shortly.
+    static bool HeldByAnyone(const std::filesystem::path& lockFile);
+
     const std::filesystem::path& LockFile() const { return lockFile_; }
     const std::string& Error() const { return error_; }
 

@@ -15,7 +15,9 @@
 #include <chrono>
 #include <set>
 #include <csignal>
+#include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
@@ -605,6 +607,136 @@ TEST_F(ProcessTest, AScriptAssignsKeysAndSendsARecoilPattern) {
     EXPECT_GE(mouse["09"], 1);
     EXPECT_GE(mouse["17"], 1);
     EXPECT_GE(TraceWrites(trace, "pid_5055&mi_01&col04")["09"], 1);
+}
+
+// The keyboard's frames (command 12 on its command collection) in a HID trace: when each
+// page went out and whether any light in it was on.
+struct TracedFrame {
+    long long ms = 0;
+    bool lit = false;
+};
+std::vector<TracedFrame> KeyboardFrames(const std::string& trace) {
+    std::vector<TracedFrame> frames;
+    std::istringstream lines(trace);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream fields(line);
+        std::string time, path, direction;
+        fields >> time >> path >> direction;
+        std::vector<unsigned> bytes;
+        for (std::string b; fields >> b;) bytes.push_back(static_cast<unsigned>(std::stoul(b, nullptr, 16)));
+        if (direction != "W" || path.find("pid_5055&mi_01&col04") == std::string::npos || bytes.size() < 8 ||
+            bytes[3] != 0x12)
+            continue;
+        const size_t end = std::min<size_t>(bytes.size(), 8 + bytes[4]);
+        frames.push_back({std::stoll(time), std::any_of(bytes.begin() + 8, bytes.begin() + static_cast<long>(end),
+                                                         [](unsigned b) { return b != 0; })});
+    }
+    return frames;
+}
+
+// Audio-reactive lighting as a script drives it: the keyboard is put in its music mode with
+// the ripple style, and spectrum records sent with lumora-msg (as the
+// audio helper sends them) start ripples that reach the keyboard's frames. Records of the
+// wrong size are dropped on the way.
+TEST_F(ProcessTest, SpectrumRecordsFromAScriptLightTheKeyboardsMusicMode) {
+    const std::filesystem::path trace = temp_ / "hid.trace";
+    const pid_t demo = StartInstance("demo", Bin("lumora"), {"--headless", "--demo=keyboard"},
+                                     {"LUMORA_HID_TRACE=" + trace.string()});
+    auto wait = [&](const std::function<bool()>& done) {
+        const auto deadline = std::chrono::steady_clock::now() + kWait;
+        while (!done() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(20ms);
+        return done();
+    };
+    ASSERT_TRUE(wait([&] { return Ctl({"get", "keyboard:polling_rate_option_3", "selected"}).out == "true\n"; }));
+    // The music mode and its ripple style, chosen in the keyboard's lighting panel; the page streams.
+    EXPECT_EQ(Ctl({"notify", "itemselect", "keyboard:light_combo_modeSelect", "29"}).exitCode, 0);
+    EXPECT_EQ(Ctl({"notify", "itemselect", "keyboard:light_combo_audiomodeSelect", "2"}).exitCode, 0);
+    ASSERT_TRUE(wait([&] { return !KeyboardFrames(ReadFile(trace)).empty(); }));
+
+    auto spectrum = [&](const std::string& name, int value, size_t values) {
+        const std::filesystem::path file = temp_ / name;
+        std::ofstream out(file, std::ios::binary);
+        for (size_t i = 0; i < values; ++i) {
+            const std::int32_t v = value;
+            out.write(reinterpret_cast<const char*>(&v), sizeof v);
+        }
+        return file.string();
+    };
+    const std::string loud = spectrum("loud.bin", 1000, 500);
+    const std::string quiet = spectrum("quiet.bin", 0, 500);
+    const std::string longer = spectrum("longer.bin", 1000, 501);
+    auto send = [&](const std::string& file) {
+        const ToolRun run = Run(Bin("lumora-msg"), {"WM_COPYDATA", "1", "--data", file});
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+    };
+    for (int i = 0; i < 12; ++i) {
+        send(longer);
+        send(quiet);
+    }
+    std::this_thread::sleep_for(200ms);
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const long long records_from = static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    for (const TracedFrame& frame : KeyboardFrames(ReadFile(trace))) EXPECT_FALSE(frame.lit) << "before any ripple";
+
+    // Loud and quiet in turn: the changes raise the levels, every third packet reaches the
+    // keyboard, and their sum starts a ripple.
+    for (int i = 0; i < 12; ++i) {
+        send(loud);
+        send(quiet);
+    }
+    ASSERT_TRUE(wait([&] {
+        const auto frames = KeyboardFrames(ReadFile(trace));
+        return std::any_of(frames.begin(), frames.end(), [](const TracedFrame& f) { return f.lit; });
+    }));
+    for (const TracedFrame& frame : KeyboardFrames(ReadFile(trace))) {
+        if (frame.lit) {
+            EXPECT_GE(frame.ms, records_from);
+        }
+    }
+
+    ASSERT_EQ(kill(demo, SIGTERM), 0);
+    EXPECT_EQ(WaitExit(demo), 0) << ReadFile(temp_ / "demo.err");
+}
+
+// The audio style window as a script uses it: opened from the keyboard's lighting panel
+// in the music mode, a style chosen, its green set, the second style's name cleared
+// (it gets its default name back), and kept with OK in the user's AudioFile.json.
+TEST_F(ProcessTest, AScriptEditsTheAudioStylesInTheirWindow) {
+    const pid_t demo = StartInstance("demo", Bin("lumora"), {"--headless", "--demo=keyboard"});
+    auto ctl = [&](const std::vector<std::string>& args) {
+        const ToolRun run = Ctl(args);
+        EXPECT_EQ(run.exitCode, 0) << args[0] << " " << args[1] << " " << (args.size() > 2 ? args[2] : "") << ": "
+                                   << run.err;
+        return run;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + kWait;
+    while (Ctl({"get", "keyboard:polling_rate_option_3", "selected"}).out != "true\n" &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(20ms);
+    const std::filesystem::path styles = temp_ / "data" / "Halvek Trine Keyboard" / "AudioFile.json";
+    ASSERT_TRUE(std::filesystem::exists(styles)) << "made from the shipped styles at the start";
+
+    ctl({"notify", "itemselect", "keyboard:light_combo_modeSelect", "29"});  // the music mode shows the button
+    EXPECT_EQ(ctl({"notify", "click", "keyboard:music_setting_btn"}).out, "modal MusicWnd\n");
+    ctl({"notify", "selectchanged", "MusicWnd:audio_select_tab2"});
+    EXPECT_EQ(ctl({"get", "MusicWnd:audio_g_slider", "value"}).out, "9\n");  // the second style's green
+    ctl({"notify", "valuechanged", "MusicWnd:audio_g_slider", "5"});
+    ctl({"set", "MusicWnd:audio_edit_name2", "text", ""});
+    ctl({"notify", "killfocus", "MusicWnd:audio_edit_name2"});
+    EXPECT_EQ(ctl({"get", "MusicWnd:audio_edit_name2", "text"}).out, "第二组\n");
+    ctl({"modal", "okbtn"});
+
+    // The window has been answered; the styles are written once it has closed.
+    auto info = [&] { return CJsonFile::ReadJson(styles)["Device"]["AudioLightInfo"]; };
+    const auto stored = std::chrono::steady_clock::now() + kWait;
+    while (info()["nAudioStyle"] != 1 && std::chrono::steady_clock::now() < stored) std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(info()["nAudioStyle"], 1);
+    EXPECT_EQ(info()["nStyleG1"], 5);
+    EXPECT_EQ(info()["nStyleName2"], "第二组");
+
+    ASSERT_EQ(kill(demo, SIGTERM), 0);
+    EXPECT_EQ(WaitExit(demo), 0) << ReadFile(temp_ / "demo.err");
 }
 
 TEST_F(ProcessTest, RecordingTheDemoKeyboardAndMouseReachesTheMainWindowAsHookMessages) {

@@ -26,13 +26,17 @@
 #include "devices/orvane_mouse_device.h"
 #include "devices/orvane_usb_device.h"
 #include "devices/voice6533_control_ui.h"
+#include "lighting/audio_style_file.h"
+#include "lighting/music_wnd.h"
 #include "lighting/light_control_ui.h"
 #include "macros/macro_control_ui.h"
 #include "macros/macro_document.h"
 #include "panels/key_set_control_ui.h"
 #include "panels/shoot_control_ui.h"
 #include "profiles/device_profile_ui.h"
+#include "platform/paths.h"
 #include "platform/registered_messages.h"
+#include "profiles/json_file.h"
 #include "sim/sim_rig.h"
 #include "tests/app/app_test_support.h"
 #include "tests/update/local_http_server.h"
@@ -723,6 +727,95 @@ TEST_F(MainWindowQtTest, ThePadsPageShowsThePhoneOnItsPowerPanel) {
     const QRect inWindow(picture->mapTo(picture->window(), QPoint(0, 0)), picture->size());
     EXPECT_TRUE(picture->window()->rect().contains(inWindow));
     EXPECT_TRUE(renderer_->WidgetFor(*pad->LightButton(7))->isVisible());
+}
+
+// The audio style window drawn by Qt and used with the mouse and the keyboard: a style
+// picked, its red raised a step, the fourth style named, all kept with OK.
+TEST_F(MainWindowQtTest, TheAudioStyleWindowIsUsedWithTheMouse) {
+    LumoraApp::Options options;
+    options.demoDevices = std::vector<std::string>{"keyboard"};
+    options.demoPacing = false;
+    options.installRenderer = [&](MessageLoop& loop) { renderer_ = QtRenderer::Install(argc_, argv_, loop); };
+    Start(options);
+    ASSERT_TRUE(renderer_);
+    ASSERT_TRUE(PumpUntil([&] { return VisibleTabs() == 1; }));
+    PumpFor(std::chrono::milliseconds(300));
+    const std::uint8_t red = Main().Audio().StyleFile().Styles().Style(2).colour[0];
+    ASSERT_LT(red, AudioStyle::kMaxLevel);
+
+    bool shown = false;
+    CWindowWnd::SetModalResponder([&](CWindowWnd& modal) {
+        shown = true;
+        auto* music = dynamic_cast<MusicWnd*>(&modal);
+        ASSERT_NE(music, nullptr);
+        // A failed step below must not leave the modal window waiting for a click.
+        struct CloseOnExit {
+            MusicWnd* window;
+            ~CloseOnExit() {
+                if (window->IsWindow()) window->Close(0);
+            }
+        } guard{music};
+        auto widget = [&](std::string_view name) -> QWidget* {
+            CControlUI* control = music->FindControl(name);
+            if (!control || !PumpUntil([&] { return renderer_->WidgetFor(*control) && renderer_->WidgetFor(*control)->isVisible(); }))
+                return nullptr;
+            return renderer_->WidgetFor(*control);
+        };
+        auto line = [&](std::string_view name) -> QLineEdit* {
+            auto* edit = dynamic_cast<QtEditWidget*>(widget(name));
+            return edit ? qobject_cast<QLineEdit*>(edit->Editor()) : nullptr;
+        };
+        QWidget* third = widget("audio_select_tab3");
+        ASSERT_NE(third, nullptr);
+        QTest::mouseClick(third, Qt::LeftButton);
+        ASSERT_TRUE(PumpUntil([&] { return music->Styles().Selected() == 2; }));
+        QWidget* red_widget = widget("audio_r_slider");
+        auto* slider = red_widget ? red_widget->findChild<QSlider*>() : nullptr;
+        ASSERT_NE(slider, nullptr);
+        EXPECT_TRUE(PumpUntil([&] { return slider->value() == red; })) << "the picked style's colour in the sliders";
+        slider->setFocus();
+        QTest::keyClick(slider, Qt::Key_Right);
+        ASSERT_TRUE(PumpUntil([&] { return music->Styles().Style(2).colour[0] == red + 1; }));
+
+        QLineEdit* fourth = line("audio_edit_name4");
+        QLineEdit* first = line("audio_edit_name1");
+        ASSERT_TRUE(fourth && first);
+        QTest::mouseClick(fourth, Qt::LeftButton);
+        fourth->selectAll();
+        QTest::keyClicks(fourth, "Bass");
+        QTest::mouseClick(first, Qt::LeftButton);  // leaving the edit names the style
+        ASSERT_TRUE(PumpUntil([&] { return music->Styles().Style(3).name == "Bass"; }));
+
+        const QImage shot = renderer_->Grab(*music);
+        ASSERT_FALSE(shot.isNull());
+        std::filesystem::create_directories("screenshots");
+        EXPECT_TRUE(shot.save("screenshots/audio_style_window.png"));
+        EXPECT_EQ(shot.width(), static_cast<int>(MusicWnd::kWidth * shot.devicePixelRatio()));
+        EXPECT_EQ(shot.height(), static_cast<int>(MusicWnd::kHeight * shot.devicePixelRatio()));
+        QWidget* ok = widget("okbtn");
+        ASSERT_NE(ok, nullptr);
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    // The button beside the audio style list of the keyboard's lighting panel, in the music mode.
+    COrvaneUSBDevice* keyboard = Main().FindPage("keyboard");
+    ASSERT_NE(keyboard, nullptr);
+    CControlUI* modes = keyboard->FindSubControl("light_combo_modeSelect");
+    ASSERT_NE(modes, nullptr);
+    // Its list is filled once the page has loaded the keyboard's modes.
+    std::string error;
+    ASSERT_TRUE(PumpUntil([&] { return modes->PerformUserAction("itemselect", "29", &error); })) << error;
+    CControlUI* button = keyboard->FindSubControl("music_setting_btn");
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return renderer_->WidgetFor(*button) && renderer_->WidgetFor(*button)->isVisible(); }));
+    QTest::mouseClick(renderer_->WidgetFor(*button), Qt::LeftButton);
+    CWindowWnd::SetModalResponder(nullptr);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(Main().MusicWindow(), nullptr);
+    const Json::Value info =
+        CJsonFile::ReadJson(Paths::ProductDataFolder() / AudioStyleFile::kFileName)["Device"]["AudioLightInfo"];
+    EXPECT_EQ(info["nAudioStyle"], 2);
+    EXPECT_EQ(info["nStyleR2"], red + 1);
+    EXPECT_EQ(info["nStyleName4"], "Bass");
 }
 
 // The key assignment panel and the recoil editor of the mouse page, used with the mouse.

@@ -211,8 +211,15 @@ TEST_F(ProfileActionsTest, RenameAndResetAskAndTell) {
                           "Reset the selected profile to the factory settings? Its settings will be lost."});
     EXPECT_EQ(CJsonFile::ReadJson(file), changed);
     EXPECT_TRUE(keyboard_->calls.empty());
+    // The audio colour styles are reset with the profile.
+    AudioStyleSet styles = Main().Audio().StyleFile().Styles();
+    styles.Select(3);
+    ASSERT_TRUE(Main().Audio().SaveStyles(styles));
     answer_ = "confirm_btn";
     ASSERT_EQ(Do({"notify", "click", "keyboard:device_reset_btn"}), 0);
+    EXPECT_EQ(Main().Audio().StyleFile().Styles().Selected(), 0);
+    EXPECT_EQ(CJsonFile::ReadJson(Main().Audio().StyleFile().UserFile()),
+              CJsonFile::ReadJson(COrvaneUSBDevice::DefaultDataFolder() / "AudioFile.json"));
     EXPECT_EQ(Take().size(), 1u);
     const Json::Value reset = CJsonFile::ReadJson(file);
     EXPECT_EQ(reset["Device"][0], CJsonFile::ReadJson(keyboard_->DefaultProfilePath())["Device"][0]);

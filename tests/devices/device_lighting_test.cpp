@@ -147,7 +147,8 @@ TEST_F(DeviceLightingTest, KeyboardCustomColoursAndTheMusicMode) {
     keyboard->Engine().Advance(clock_->Now());
     EXPECT_EQ(keyboard->Engine().Frame().At(5), (LedColour{11, 22, 33, 195}));
 
-    // Music: audio levels start ripples only with the ripple style of the audio lighting.
+    // Music: audio levels start ripples only with the ripple style of the audio lighting,
+    // which comes with the profile.
     LoadProfile(keyboard, R"({"SelectItem":29,"Light":4})");
     keyboard->ApplyProfileLighting();
     keyboard->Engine().Advance(clock_->Now());
@@ -158,9 +159,12 @@ TEST_F(DeviceLightingTest, KeyboardCustomColoursAndTheMusicMode) {
     keyboard->OnAudioSpectrum(reinterpret_cast<const uint8_t*>(loud.data()), 500);
     keyboard->Engine().Advance(clock_->Now());
     EXPECT_EQ(keyboard->Engine().Frame().At(51).brightness, 0);
-    AudioLightInfo audio;
-    audio.audioMode = 2;
-    keyboard->SetAudioLightSettings(audio);
+    const auto current = keyboard->CurrentProfilePath();
+    ASSERT_FALSE(current.empty());
+    WriteFile(current, R"({"Device":[{"LightInfo":{"SelectItem":29,"Light":4},"AudioLightInfo":{"AudioMode":2}}]})");
+    ASSERT_EQ(keyboard->LoadProfile(), 1);
+    EXPECT_EQ(keyboard->AudioLightSettings().audioMode, 2);
+    keyboard->Engine().Advance(clock_->Now());
     for (int i = 0; i < 3; ++i) keyboard->OnAudioSpectrum(reinterpret_cast<const uint8_t*>(loud.data()), 500);
     keyboard->Engine().Advance(clock_->Now());
     EXPECT_EQ(keyboard->Engine().Frame().At(51).brightness, 255) << "three loud levels of 25 pass 71";
