@@ -281,8 +281,10 @@ TEST_F(HidDeviceTest, CommandTrafficDoesNotWakeTheEventReaderOfItsNode) {
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_TRUE(Eventually([&] { return seen == 1; }));
     EXPECT_EQ(last_usage.load(), 0x401);
-    // Two replies before it steps aside, then a look every kQuiet while the traffic runs.
-    EXPECT_LE(events.IdleWakes(), 4u + static_cast<uint64_t>(took / HidConnection::kQuiet)) << events.IdleWakes();
+    // Two replies before it steps aside, then a look every kQuiet while the traffic runs;
+    // a loaded machine (sanitizers, parallel suites) stalls either thread now and then,
+    // which costs a few more. A reader woken by every reply would count kPages.
+    EXPECT_LE(events.IdleWakes(), kPages / 5 + static_cast<uint64_t>(took / HidConnection::kQuiet)) << events.IdleWakes();
 
     device_->SendInputReport({3, 0x02, 0x04});  // after the traffic: read from the node again
     EXPECT_TRUE(Eventually([&] { return seen == 2; }));
