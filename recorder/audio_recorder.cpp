@@ -29,9 +29,9 @@ AudioRecorder::~AudioRecorder() {
 }
 
 AudioRecords::Parameters AudioRecorder::DescribeSpectra(unsigned rate) {
-    return {static_cast<std::int32_t>(rate), static_cast<std::int32_t>(SpectrumAnalyzer::kFrameSize),
-            static_cast<std::int32_t>(AudioRecords::kSpectrumValues), SpectrumAnalyzer::kFullScale,
-            static_cast<std::int32_t>(SpectrumAnalyzer::kFloorDb), 0};
+    return {static_cast<std::int32_t>(rate), static_cast<std::int32_t>(FrequencyAnalyzer::kFrameSize),
+            static_cast<std::int32_t>(AudioRecords::kSpectrumValues), FrequencyAnalyzer::kFullScale,
+            static_cast<std::int32_t>(FrequencyAnalyzer::kFloorDb), 0};
 }
 
 int AudioRecorder::Run() {

@@ -20,7 +20,7 @@
 #include "lighting/audio_records.h"
 #include "platform/bus_client.h"
 #include "recorder/pulse_monitor.h"
-#include "recorder/spectrum_analyzer.h"
+#include "recorder/frequency_analyzer.h"
 
 namespace lumora {
 
@@ -52,7 +52,7 @@ private:
     BusClient bus_;
     pa_mainloop* loop_ = nullptr;
     std::unique_ptr<PulseMonitor> monitor_;
-    SpectrumAnalyzer analyzer_;
+    FrequencyAnalyzer analyzer_;
     int signal_fd_ = -1;
     short bus_events_ = 0;
     short signal_events_ = 0;

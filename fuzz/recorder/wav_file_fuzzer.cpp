@@ -7,7 +7,7 @@
 #include <span>
 
 #include "lighting/audio_records.h"
-#include "recorder/spectrum_analyzer.h"
+#include "recorder/frequency_analyzer.h"
 #include "recorder/wav_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     AudioRecords::DecodeColour(bytes);
     const auto wav = WavFile::Parse(bytes, nullptr);
     if (!wav) return 0;
-    SpectrumAnalyzer analyzer;
+    FrequencyAnalyzer analyzer;
     const auto& mono = wav->Mono();
     analyzer.Push(std::span<const float>(mono.data(), std::min<std::size_t>(mono.size(), 4096)),
                   [](const AudioRecords::Spectrum&) {});

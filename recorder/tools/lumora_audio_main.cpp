@@ -12,7 +12,7 @@
 #include "platform/paths.h"
 #include "platform/single_instance.h"
 #include "recorder/audio_recorder.h"
-#include "recorder/spectrum_analyzer.h"
+#include "recorder/frequency_analyzer.h"
 #include "recorder/wav_file.h"
 
 #include <poll.h>
@@ -67,9 +67,9 @@ int RunHelper() {
 }
 
 int PrintFile(const WavFile& wav) {
-    std::printf("# %u Hz, %zu-sample frames, %zu values per line\n", wav.SampleRate(), SpectrumAnalyzer::kFrameSize,
+    std::printf("# %u Hz, %zu-sample frames, %zu values per line\n", wav.SampleRate(), FrequencyAnalyzer::kFrameSize,
                 AudioRecords::kSpectrumValues);
-    SpectrumAnalyzer analyzer;
+    FrequencyAnalyzer analyzer;
     std::string line;
     analyzer.Push(wav.Mono(), [&](const AudioRecords::Spectrum& spectrum) {
         line.clear();
@@ -96,11 +96,11 @@ int SendFile(const WavFile& wav) {
         return kFailed;
     }
     // Each spectrum goes when its frame would have finished playing.
-    const auto frame = std::chrono::duration<double>(static_cast<double>(SpectrumAnalyzer::kFrameSize) / wav.SampleRate());
+    const auto frame = std::chrono::duration<double>(static_cast<double>(FrequencyAnalyzer::kFrameSize) / wav.SampleRate());
     const auto start = std::chrono::steady_clock::now();
     std::size_t sent = 0;
     bool ok = true;
-    SpectrumAnalyzer analyzer;
+    FrequencyAnalyzer analyzer;
     analyzer.Push(wav.Mono(), [&](const AudioRecords::Spectrum& spectrum) {
         if (!ok) return;
         const auto due = start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(frame * (sent + 1));

@@ -7,7 +7,7 @@
 #include "platform/child_process.h"
 #include "platform/paths.h"
 #include "platform/registered_messages.h"
-#include "recorder/spectrum_analyzer.h"
+#include "recorder/frequency_analyzer.h"
 #include "tests/platform/bus_test_support.h"
 #include "tests/recorder/private_sound_server.h"
 #include "tests/recorder/wav_tone.h"
@@ -66,8 +66,8 @@ protected:
         std::size_t n = 0;
         for (const auto& s : Spectra())
             if (static_cast<std::size_t>(std::max_element(s.begin(), s.end()) - s.begin()) ==
-                    SpectrumAnalyzer::BinOf(1000, 48000) &&
-                s[SpectrumAnalyzer::BinOf(1000, 48000)] > 1000)
+                    FrequencyAnalyzer::BinOf(1000, 48000) &&
+                s[FrequencyAnalyzer::BinOf(1000, 48000)] > 1000)
                 ++n;
         return n;
     }

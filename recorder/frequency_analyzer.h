@@ -18,7 +18,7 @@
 
 namespace lumora {
 
-class SpectrumAnalyzer {
+class FrequencyAnalyzer {
 public:
     static constexpr std::size_t kFrameSize = 1024;
     static constexpr double kFloorDb = -90.0;
@@ -26,10 +26,10 @@ public:
 
     using Sink = std::function<void(const AudioRecords::Spectrum&)>;
 
-    SpectrumAnalyzer();
-    ~SpectrumAnalyzer();
-    SpectrumAnalyzer(const SpectrumAnalyzer&) = delete;
-    SpectrumAnalyzer& operator=(const SpectrumAnalyzer&) = delete;
+    FrequencyAnalyzer();
+    ~FrequencyAnalyzer();
+    FrequencyAnalyzer(const FrequencyAnalyzer&) = delete;
+    FrequencyAnalyzer& operator=(const FrequencyAnalyzer&) = delete;
 
     // Adds mono samples (-1..1; anything not finite counts as 0) and hands every
     // spectrum completed by them to `sink`.

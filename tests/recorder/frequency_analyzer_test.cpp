@@ -1,7 +1,7 @@
 // WAV files as the helper reads them and the spectra it computes, in process and
 // through `lumora-audio --input FILE --print`.
 
-#include "recorder/spectrum_analyzer.h"
+#include "recorder/frequency_analyzer.h"
 #include "recorder/wav_file.h"
 #include "platform/paths.h"
 #include "tests/platform/temp_folder.h"
@@ -24,7 +24,7 @@ using testing::ToneWav;
 
 std::vector<AudioRecords::Spectrum> Analyse(const std::vector<float>& samples) {
     std::vector<AudioRecords::Spectrum> out;
-    SpectrumAnalyzer analyzer;
+    FrequencyAnalyzer analyzer;
     analyzer.Push(samples, [&](const AudioRecords::Spectrum& s) { out.push_back(s); });
     return out;
 }
@@ -86,27 +86,27 @@ TEST(WavFileTest, RefusesDamagedOrUnsupportedFiles) {
     EXPECT_FALSE(WavFile::Parse({}, &error));
 }
 
-TEST(SpectrumAnalyzerTest, ASinePeaksInItsBinAndSilenceIsZero) {
+TEST(FrequencyAnalyzerTest, ASinePeaksInItsBinAndSilenceIsZero) {
     for (unsigned rate : {44100u, 48000u}) {
         for (double frequency : {100.0, 1000.0, 5000.0}) {
             std::string error;
             const auto wav = WavFile::Parse(ToneWav(frequency, 0.8, rate, 1, rate / 2), &error);
             ASSERT_TRUE(wav) << error;
             const auto spectra = Analyse(wav->Mono());
-            ASSERT_EQ(spectra.size(), rate / 2 / SpectrumAnalyzer::kFrameSize);
+            ASSERT_EQ(spectra.size(), rate / 2 / FrequencyAnalyzer::kFrameSize);
             for (const auto& s : spectra) {
-                EXPECT_EQ(Peak(s), SpectrumAnalyzer::BinOf(frequency, rate)) << frequency << " Hz at " << rate;
+                EXPECT_EQ(Peak(s), FrequencyAnalyzer::BinOf(frequency, rate)) << frequency << " Hz at " << rate;
                 // -2 dBFS, less the window's loss between bins.
                 EXPECT_GT(s[Peak(s)], 1700);
-                EXPECT_LE(s[Peak(s)], SpectrumAnalyzer::kFullScale);
+                EXPECT_LE(s[Peak(s)], FrequencyAnalyzer::kFullScale);
             }
         }
     }
-    const auto silence = Analyse(std::vector<float>(3 * SpectrumAnalyzer::kFrameSize, 0.0f));
+    const auto silence = Analyse(std::vector<float>(3 * FrequencyAnalyzer::kFrameSize, 0.0f));
     ASSERT_EQ(silence.size(), 3u);
     for (const auto& s : silence) EXPECT_TRUE(std::all_of(s.begin(), s.end(), [](std::int32_t v) { return v == 0; }));
     // Anything that is not a finite sample counts as silence.
-    std::vector<float> junk(SpectrumAnalyzer::kFrameSize, std::numeric_limits<float>::quiet_NaN());
+    std::vector<float> junk(FrequencyAnalyzer::kFrameSize, std::numeric_limits<float>::quiet_NaN());
     junk[3] = std::numeric_limits<float>::infinity();
     const auto cleaned = Analyse(junk);
     ASSERT_EQ(cleaned.size(), 1u);

@@ -1,4 +1,4 @@
-#include "recorder/spectrum_analyzer.h"
+#include "recorder/frequency_analyzer.h"
 
 #include <kiss_fftr.h>
 
@@ -8,14 +8,14 @@
 
 namespace lumora {
 
-struct SpectrumAnalyzer::Fft {
+struct FrequencyAnalyzer::Fft {
     kiss_fftr_cfg cfg = kiss_fftr_alloc(static_cast<int>(kFrameSize), 0, nullptr, nullptr);
     std::vector<kiss_fft_cpx> bins = std::vector<kiss_fft_cpx>(kFrameSize / 2 + 1);
     std::vector<kiss_fft_scalar> input = std::vector<kiss_fft_scalar>(kFrameSize);
     ~Fft() { kiss_fftr_free(cfg); }
 };
 
-SpectrumAnalyzer::SpectrumAnalyzer() : fft_(std::make_unique<Fft>()), window_(kFrameSize), frame_(kFrameSize) {
+FrequencyAnalyzer::FrequencyAnalyzer() : fft_(std::make_unique<Fft>()), window_(kFrameSize), frame_(kFrameSize) {
     for (std::size_t i = 0; i < kFrameSize; ++i) {
         window_[i] = static_cast<float>(0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) /
                                                               static_cast<double>(kFrameSize)));
@@ -23,9 +23,9 @@ SpectrumAnalyzer::SpectrumAnalyzer() : fft_(std::make_unique<Fft>()), window_(kF
     }
 }
 
-SpectrumAnalyzer::~SpectrumAnalyzer() = default;
+FrequencyAnalyzer::~FrequencyAnalyzer() = default;
 
-void SpectrumAnalyzer::Push(std::span<const float> samples, const Sink& sink) {
+void FrequencyAnalyzer::Push(std::span<const float> samples, const Sink& sink) {
     for (float sample : samples) {
         frame_[filled_++] = std::isfinite(sample) ? std::clamp(sample, -1.0f, 1.0f) : 0.0f;
         if (filled_ == kFrameSize) {
@@ -35,7 +35,7 @@ void SpectrumAnalyzer::Push(std::span<const float> samples, const Sink& sink) {
     }
 }
 
-void SpectrumAnalyzer::Analyse(const Sink& sink) {
+void FrequencyAnalyzer::Analyse(const Sink& sink) {
     for (std::size_t i = 0; i < kFrameSize; ++i) fft_->input[i] = frame_[i] * window_[i];
     kiss_fftr(fft_->cfg, fft_->input.data(), fft_->bins.data());
     AudioRecords::Spectrum spectrum{};
@@ -53,7 +53,7 @@ void SpectrumAnalyzer::Analyse(const Sink& sink) {
     if (sink) sink(spectrum);
 }
 
-std::size_t SpectrumAnalyzer::BinOf(double frequency, unsigned rate) {
+std::size_t FrequencyAnalyzer::BinOf(double frequency, unsigned rate) {
     if (rate == 0 || frequency <= 0) return 0;
     return static_cast<std::size_t>(std::lround(frequency * static_cast<double>(kFrameSize) / rate));
 }
