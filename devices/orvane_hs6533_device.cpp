@@ -92,25 +92,15 @@ void COrvaneHS6533Device::ReloadFromDevice() { ReadSettingsRecord(); }
 void COrvaneHS6533Device::ReadPowerStatus() { ReadStatusBlock(); }
 
 int COrvaneHS6533Device::WriteDeviceSettings(int record, int /*profile*/, int /*x*/, int /*width*/, int /*height*/) {
-    DeviceTransport& transport = CommandTransport();
-    if (!transport.Opened()) return 0;
-    // The headset's own bytes go back as read; without a record read there is nothing to send.
-    if (!record_read_) {
-        const int read = ReadSettingsRecord();
-        if (read != DeviceTransport::kSuccess) return read;
-    }
     // The lighting bytes are the page's; the rest are the headset's as read.
-    record_.ApplyLight(GetLightSettings());
-    const HeadsetSettingsRecord::Bytes bytes = record_.ToDevice(mode_codes_);
-    int result = transport.BeginConfig();
-    if (result != DeviceTransport::kSuccess) return result;
-    result = transport.WriteSettings(bytes.data(), bytes.size(), HeadsetSettingsRecord::WriteOffset(record));
-    const int end = transport.EndConfig();
-    if (result != DeviceTransport::kSuccess) {
-        LOG_WARNING(kTag, "the settings record was not written (%d)", result);
-        return result;
-    }
-    return end;
+    return WriteRecordAsRead(
+        record_read_, [this] { return ReadSettingsRecord(); },
+        [this](bool) {
+            record_.ApplyLight(GetLightSettings());
+            const HeadsetSettingsRecord::Bytes bytes = record_.ToDevice(mode_codes_);
+            return std::vector<uint8_t>(bytes.begin(), bytes.end());
+        },
+        HeadsetSettingsRecord::WriteOffset(record), "settings record");
 }
 
 // --- the profile

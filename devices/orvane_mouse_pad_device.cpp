@@ -93,24 +93,15 @@ void COrvaneMousePadDevice::ReadPowerStatus() {
 }
 
 int COrvaneMousePadDevice::WriteDeviceSettings(int bank, int /*profile*/, int /*x*/, int /*width*/, int /*height*/) {
-    DeviceTransport& transport = CommandTransport();
-    if (!transport.Opened()) return 0;
-    // The pad's own bytes go back as read; without a block read there is nothing to send.
-    if (!block_read_) {
-        const int read = ReadSettingsBlock();
-        if (read != DeviceTransport::kSuccess) return read;
-        block_.ApplyLight(GetLightSettings());
-    }
-    const MousePadSettingsBlock::Bytes bytes = block_.ToDevice(ModeCodes());
-    int result = transport.BeginConfig();
-    if (result != DeviceTransport::kSuccess) return result;
-    result = transport.WriteSettings(bytes.data(), bytes.size(), MousePadSettingsBlock::WriteOffset(bank));
-    const int end = transport.EndConfig();
-    if (result != DeviceTransport::kSuccess) {
-        LOG_WARNING(kTag, "the settings block was not written (%d)", result);
-        return result;
-    }
-    return end;
+    return WriteRecordAsRead(
+        block_read_, [this] { return ReadSettingsBlock(); },
+        [this](bool read_now) {
+            // A block read just now carries the device's lighting; the page's replaces it.
+            if (read_now) block_.ApplyLight(GetLightSettings());
+            const MousePadSettingsBlock::Bytes bytes = block_.ToDevice(ModeCodes());
+            return std::vector<uint8_t>(bytes.begin(), bytes.end());
+        },
+        MousePadSettingsBlock::WriteOffset(bank), "settings block");
 }
 
 void COrvaneMousePadDevice::OnDeviceEvent(uint16_t /*device_kind*/, uint16_t usage) {

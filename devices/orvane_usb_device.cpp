@@ -330,6 +330,28 @@ void COrvaneUSBDevice::BindPageControls() {
     BindButtonsIn(panel);
 }
 
+int COrvaneUSBDevice::WriteRecordAsRead(bool record_read, const std::function<int()>& read_record,
+                                        const std::function<std::vector<uint8_t>(bool read_now)>& encode,
+                                        uint16_t offset, const char* what) {
+    DeviceTransport& transport = CommandTransport();
+    if (!transport.Opened()) return 0;
+    const bool read_now = !record_read;
+    if (read_now) {
+        const int read = read_record();
+        if (read != DeviceTransport::kSuccess) return read;
+    }
+    const std::vector<uint8_t> bytes = encode(read_now);
+    int result = transport.BeginConfig();
+    if (result != DeviceTransport::kSuccess) return result;
+    result = transport.WriteSettings(bytes.data(), bytes.size(), offset);
+    const int end = transport.EndConfig();
+    if (result != DeviceTransport::kSuccess) {
+        LOG_WARNING(kTag, "the %s was not written (%d)", what, result);
+        return result;
+    }
+    return end;
+}
+
 void COrvaneUSBDevice::BindButtonsIn(CContainerUI* panel) {
     std::fill(key_buttons_.begin(), key_buttons_.end(), nullptr);
     std::fill(light_buttons_.begin(), light_buttons_.end(), nullptr);

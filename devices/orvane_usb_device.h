@@ -26,6 +26,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -344,6 +345,16 @@ protected:
     void ReadStatusBlock();
     // QueryLinkAlive of keyboard and mouse: open, through the receiver, and the link up.
     bool ReceiverLinkAlive();
+
+    // The settings write of the pages whose record carries bytes of the device's own (pad,
+    // headset): those go back as read, so with nothing read since the connect the record is
+    // read first (`read_record`) and a failed read sends nothing. `encode` then gives the
+    // record's bytes, told whether that read happened just now; they are written at
+    // `offset` between BeginConfig and EndConfig. 0 while closed, else the first failing
+    // result, else EndConfig's.
+    int WriteRecordAsRead(bool record_read, const std::function<int()>& read_record,
+                          const std::function<std::vector<uint8_t>(bool read_now)>& encode, uint16_t offset,
+                          const char* what);
 
     // Binds the "key_" and "light_" buttons among the children of a panel.
     void BindButtonsIn(CContainerUI* panel);
