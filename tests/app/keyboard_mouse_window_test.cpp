@@ -18,23 +18,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class KeyboardMouseWindowTest : public AppFixture {
+class KeyboardMouseWindowTest : public DemoFixture {
 protected:
     void StartWith(const std::vector<std::string>& plugged) {
-        LumoraApp::Options options;
-        options.clock = clock_;
-        options.demoDevices = SimRig::Names();
-        options.demoPacing = false;
-        options.startDiscovery = false;
-        Start(options, [&](CMainWnd&) {
-            for (const std::string& name : SimRig::Names())
-                if (std::find(plugged.begin(), plugged.end(), name) == plugged.end()) app_->Rig()->Unplug(name);
-        });
-        ASSERT_TRUE(Main().RunDiscoveryPass());
-        app_->Loop().RunUntilIdle();
-        Advance(500ms);  // the devices are ready
+        StartDemo(plugged);
+        Connect(500ms);  // the devices are ready
     }
-    void Advance(std::chrono::milliseconds time) { app_->Loop().RunFor(time); }
     // Steps the manual clock while the device's threads do their part.
     bool Await(const std::function<bool()>& done) {
         const auto deadline = std::chrono::steady_clock::now() + kWait;
@@ -45,7 +34,6 @@ protected:
         }
         return true;
     }
-    SimRig& Rig() { return *app_->Rig(); }
     COrvaneKeyboardDevice* Keyboard() { return dynamic_cast<COrvaneKeyboardDevice*>(Main().FindPage("keyboard")); }
     COrvaneMouseDevice* Mouse() { return dynamic_cast<COrvaneMouseDevice*>(Main().FindPage("mouse")); }
     // The page's tab, then one of its function tabs, clicked as a user does.
@@ -66,8 +54,6 @@ protected:
     uint8_t Byte(const std::shared_ptr<Model>& model, size_t at) {
         return model->WithMemory([at](FirmwareMemory& m) { return m.settings[at]; });
     }
-
-    std::shared_ptr<ManualClock> clock_ = std::make_shared<ManualClock>();
 };
 
 TEST_F(KeyboardMouseWindowTest, ConnectingReadsTheDevicesAndTheControlsWriteTheirRecords) {

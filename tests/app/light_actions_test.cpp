@@ -29,29 +29,15 @@ namespace lumora {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::AppFixture;
+using testing::DemoFixture;
 
-class LightActionsTest : public AppFixture {
+class LightActionsTest : public DemoFixture {
 protected:
     void StartWith(const std::vector<std::string>& plugged) {
-        LumoraApp::Options options;
-        options.clock = clock_;
-        options.demoDevices = SimRig::Names();
-        options.demoPacing = false;
-        options.startDiscovery = false;
-        Start(options, [&](CMainWnd&) {
-            for (const std::string& name : SimRig::Names())
-                if (std::find(plugged.begin(), plugged.end(), name) == plugged.end()) app_->Rig()->Unplug(name);
-        });
-        ASSERT_TRUE(Main().RunDiscoveryPass());
-        Advance(600ms);  // the pages are connected
+        StartDemo(plugged);
+        Connect(600ms);  // the pages are connected
     }
-    void Advance(std::chrono::milliseconds time) { app_->Loop().RunFor(time); }
-    void Rescan() {
-        ASSERT_TRUE(Main().RunDiscoveryPass());
-        Advance(600ms);
-    }
-    COrvaneUSBDevice* Page(std::string_view kind) { return Main().FindPage(kind); }
+    void Rescan() { Connect(600ms); }
     CLightControlUI* Panel(std::string_view kind) {
         COrvaneUSBDevice* page = Page(kind);
         return page ? dynamic_cast<CLightControlUI*>(page->LightingPanel()) : nullptr;
@@ -81,10 +67,8 @@ protected:
     void TearDown() override {
         CColorSelectDialog::DisarmAnswer();
         CColorSelectDialog::ClearRequests();
-        AppFixture::TearDown();
+        DemoFixture::TearDown();
     }
-
-    std::shared_ptr<ManualClock> clock_ = std::make_shared<ManualClock>();
 };
 
 TEST_F(LightActionsTest, KeyboardModesShowTheirGroupsAndAreStored) {

@@ -33,7 +33,7 @@ namespace lumora {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::AppFixture;
+using testing::DemoFixture;
 using testing::kWait;
 
 // The mouse page asking the receiver for its link, as the mouse protocol does; counts the questions.
@@ -68,30 +68,18 @@ bool Eventually(const std::function<bool()>& done) {
     return done();
 }
 
-class MainWindowTest : public AppFixture {
+class MainWindowTest : public DemoFixture {
 protected:
     // Starts with every emulated device created and only `plugged` plugged in.
     LumoraApp& StartWith(const std::vector<std::string>& plugged, const std::function<void(CMainWnd&)>& before = {},
                          bool manual_clock = true) {
-        LumoraApp::Options options;
-        if (manual_clock) options.clock = clock_;
-        options.demoDevices = SimRig::Names();
-        options.demoPacing = false;
-        options.startDiscovery = false;
-        return Start(options, [&](CMainWnd& main) {
-            for (const std::string& name : SimRig::Names())
-                if (std::find(plugged.begin(), plugged.end(), name) == plugged.end()) app_->Rig()->Unplug(name);
-            if (before) before(main);
-        });
+        return StartDemo(plugged, before, manual_clock);
     }
     void Scan() {
         ASSERT_TRUE(Main().RunDiscoveryPass());
         app_->Loop().RunUntilIdle();
     }
-    void Advance(std::chrono::milliseconds time) { app_->Loop().RunFor(time); }
-    SimRig& Rig() { return *app_->Rig(); }
     DeviceHub& Hub() { return Main().Devices(); }
-    COrvaneUSBDevice* Page(std::string_view kind) { return Main().FindPage(kind); }
     CDeviceOptionUI* TabOf(std::string_view kind) {
         COrvaneUSBDevice* page = Page(kind);
         return page ? Hub().Tab(page->TabIndex()) : nullptr;
@@ -102,7 +90,6 @@ protected:
     }
     bool NoDeviceShown() { return Main().FindControl("No_device_Link")->GetVisibleFlag(); }
 
-    std::shared_ptr<ManualClock> clock_ = std::make_shared<ManualClock>();
     // A renderer that draws nothing: someone watches the window.
     IUiRenderer viewer_;
 };

@@ -19,35 +19,17 @@ namespace lumora {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::AppFixture;
+using testing::DemoFixture;
 
-class PadHeadsetWindowTest : public AppFixture {
+class PadHeadsetWindowTest : public DemoFixture {
 protected:
     void StartWith(const std::vector<std::string>& plugged, const std::function<void(SimRig&)>& shape = {}) {
-        LumoraApp::Options options;
-        options.clock = clock_;
-        options.demoDevices = SimRig::Names();
-        options.demoPacing = false;
-        options.startDiscovery = false;
-        Start(options, [&](CMainWnd&) {
-            for (const std::string& name : SimRig::Names())
-                if (std::find(plugged.begin(), plugged.end(), name) == plugged.end()) app_->Rig()->Unplug(name);
-            if (shape) shape(*app_->Rig());
+        StartDemo(plugged, [&](CMainWnd&) {
+            if (shape) shape(Rig());
         });
-        CWindowWnd::SetModalResponder([this](CWindowWnd& modal) {
-            auto* window = dynamic_cast<WindowImplBase*>(&modal);
-            messages_.push_back(window->FindControl("MessageText")->GetText());
-            WindowImplBase::AnswerModal("confirm_btn");
-        });
-        ASSERT_TRUE(Main().RunDiscoveryPass());
-        Advance(600ms);  // connected
+        AnswerMessages();
+        Connect(600ms);  // connected
     }
-    void TearDown() override {
-        CWindowWnd::SetModalResponder(nullptr);
-        AppFixture::TearDown();
-    }
-    void Advance(std::chrono::milliseconds time) { app_->Loop().RunFor(time); }
-    SimRig& Rig() { return *app_->Rig(); }
     // Waits (bounded, in real time) until the event thread armed the tab's timer.
     bool Armed(COrvaneUSBDevice* page, unsigned timer) {
         const auto until = std::chrono::steady_clock::now() + testing::kWait;
@@ -72,9 +54,6 @@ protected:
         return doc["Device"][0];
     }
     int Do(const std::vector<std::string>& args) { return Ctl(args).status; }
-
-    std::shared_ptr<ManualClock> clock_ = std::make_shared<ManualClock>();
-    std::vector<std::string> messages_;
 };
 
 TEST_F(PadHeadsetWindowTest, ThePadsLightButtonReadsItsBlockOnceHalfASecondLater) {

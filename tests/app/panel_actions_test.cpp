@@ -40,41 +40,25 @@ public:
     int macro_result = 0;
 };
 
-class PanelActionsTest : public AppFixture {
+class PanelActionsTest : public DemoFixture {
 protected:
     void StartWith(const std::vector<std::string>& plugged, bool macro_mouse = false) {
-        LumoraApp::Options options;
-        options.clock = clock_;
-        options.demoDevices = SimRig::Names();
-        options.demoPacing = false;
-        options.startDiscovery = false;
-        Start(options, [&](CMainWnd& main) {
+        StartDemo(plugged, [&](CMainWnd& main) {
             if (macro_mouse)
                 main.OverrideElement("OrvaneMouseDevice", [this] {
                     auto page = std::make_unique<MacroResultMouse>();
                     macro_mouse_ = page.get();
                     return std::unique_ptr<CControlUI>(std::move(page));
                 });
-            for (const std::string& name : SimRig::Names())
-                if (std::find(plugged.begin(), plugged.end(), name) == plugged.end()) app_->Rig()->Unplug(name);
         });
-        ASSERT_TRUE(Main().RunDiscoveryPass());
-        app_->Loop().RunUntilIdle();
-        Advance(500ms);  // the devices are ready
-        CWindowWnd::SetModalResponder([this](CWindowWnd& modal) {
-            auto* window = dynamic_cast<WindowImplBase*>(&modal);
-            messages_.push_back(window->FindControl("MessageText")->GetText());
-            WindowImplBase::AnswerModal("confirm_btn");
-        });
+        Connect(500ms);  // the devices are ready
+        AnswerMessages();
     }
     void TearDown() override {
-        CWindowWnd::SetModalResponder(nullptr);
         CFileDialog::DisarmAnswer();
         CFileDialog::ClearRequests();
-        AppFixture::TearDown();
+        DemoFixture::TearDown();
     }
-    void Advance(std::chrono::milliseconds time) { app_->Loop().RunFor(time); }
-    SimRig& Rig() { return *app_->Rig(); }
     COrvaneKeyboardDevice* Keyboard() { return dynamic_cast<COrvaneKeyboardDevice*>(Main().FindPage("keyboard")); }
     COrvaneMouseDevice* Mouse() { return dynamic_cast<COrvaneMouseDevice*>(Main().FindPage("mouse")); }
     void Select(COrvaneUSBDevice* page) {
@@ -99,8 +83,6 @@ protected:
     std::vector<std::string> Messages() { return std::exchange(messages_, {}); }
     std::string Text(const std::string& id) { return CResourceManager::GetInstance().Text(id); }
 
-    std::shared_ptr<ManualClock> clock_ = std::make_shared<ManualClock>();
-    std::vector<std::string> messages_;
     MacroResultMouse* macro_mouse_ = nullptr;
 };
 

@@ -18,7 +18,7 @@ namespace lumora {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::AppFixture;
+using testing::DemoFixture;
 
 // A page that records the operations the main window calls on it.
 template <typename Base>
@@ -59,17 +59,10 @@ const std::vector<std::string> kApplied = {
     "LoadProfile", "ValidateMacroAssignments", "RefreshPage", "WriteDeviceSettings 0 0 1 1920 1080",
     "CollectUsedMacros", "WriteMacros 2", "WriteCurrentKeyAssignments 0"};
 
-class ProfileActionsTest : public AppFixture {
+class ProfileActionsTest : public DemoFixture {
 protected:
     void StartWith(const std::vector<std::string>& plugged) {
-        LumoraApp::Options options;
-        options.clock = clock_;
-        options.demoDevices = SimRig::Names();
-        options.demoPacing = false;
-        options.startDiscovery = false;
-        Start(options, [&](CMainWnd& main) {
-            for (const std::string& name : SimRig::Names())
-                if (std::find(plugged.begin(), plugged.end(), name) == plugged.end()) app_->Rig()->Unplug(name);
+        StartDemo(plugged, [this](CMainWnd& main) {
             main.OverrideElement("OrvaneKeyboardDevice", [this] {
                 auto page = std::make_unique<Keyboard>();
                 keyboard_ = page.get();
@@ -81,25 +74,17 @@ protected:
                 return std::unique_ptr<CControlUI>(std::move(page));
             });
         });
-        ASSERT_TRUE(Main().RunDiscoveryPass());
-        Advance(600ms);  // the pages are connected
+        Connect(600ms);  // the pages are connected
         if (keyboard_) keyboard_->Take();
         if (pad_) pad_->Take();
-        // Every message window is answered, and what it said is kept.
-        CWindowWnd::SetModalResponder([this](CWindowWnd& modal) {
-            auto* window = dynamic_cast<WindowImplBase*>(&modal);
-            messages_.push_back(window->FindControl("MessageText")->GetText());
-            WindowImplBase::AnswerModal(answer_);
-        });
+        AnswerMessages();
     }
     void TearDown() override {
-        CWindowWnd::SetModalResponder(nullptr);
         CFileDialog::DisarmAnswer();
         CFileDialog::ClearRequests();
         CColorSelectDialog::DisarmAnswer();
-        AppFixture::TearDown();
+        DemoFixture::TearDown();
     }
-    void Advance(std::chrono::milliseconds time) { app_->Loop().RunFor(time); }
     // The user clicks the page's device tab: only the selected page's controls can be used.
     void Show(COrvaneUSBDevice* page) {
         std::string error;
@@ -112,11 +97,8 @@ protected:
     }
     std::vector<std::string> Take() { return std::exchange(messages_, {}); }
 
-    std::shared_ptr<ManualClock> clock_ = std::make_shared<ManualClock>();
     Keyboard* keyboard_ = nullptr;
     Pad* pad_ = nullptr;
-    std::vector<std::string> messages_;
-    std::string answer_ = "confirm_btn";
 };
 
 TEST_F(ProfileActionsTest, AChosenProfileIsAppliedToItsPage400msLater) {
