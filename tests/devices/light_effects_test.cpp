@@ -18,6 +18,7 @@
 #include "devices/ripple_effects.h"
 #include "devices/wave_effects.h"
 #include "platform/manual_clock.h"
+#include "tests/devices/light_test_support.h"
 
 namespace lumora {
 namespace {
@@ -147,16 +148,7 @@ public:
 
 LightInfo Settings(uint8_t mode, uint8_t speed, uint8_t multi, uint8_t fx = 1, Rgb fixed = {200, 100, 50},
                    uint8_t light = 4) {
-    LightInfo s;
-    s.selectItem = mode;
-    s.speed = speed;
-    s.multiColor = multi;
-    s.fx = fx;
-    s.red = fixed.red;
-    s.green = fixed.green;
-    s.blue = fixed.blue;
-    s.light = light;
-    return s;
+    return testing::LightSettings(mode, speed, multi, fx, fixed, light);
 }
 
 LedColour Wheel(int position, uint8_t alpha = 255) { return LedColour::Of(T::WheelAt(position), alpha); }

@@ -12,6 +12,7 @@
 #include "devices/mouse_pad_effects.h"
 #include "devices/zone_effects.h"
 #include "platform/manual_clock.h"
+#include "tests/devices/light_test_support.h"
 
 namespace lumora {
 namespace {
@@ -22,15 +23,13 @@ using T = LightTables;
 constexpr auto kTick = 2ms;
 
 LedEffectStep Step(uint8_t kind, Rgb colour, int32_t ms, uint8_t speed = 4, uint8_t brightness = 4) {
-    LedEffectStep s;
-    s.kind = kind;
-    s.brightness = brightness;
-    s.speed = speed;
-    s.red = colour.red;
-    s.green = colour.green;
-    s.blue = colour.blue;
-    s.time = ms;
-    return s;
+    return LedEffectStep{.kind = kind,
+                         .brightness = brightness,
+                         .speed = speed,
+                         .red = colour.red,
+                         .green = colour.green,
+                         .blue = colour.blue,
+                         .time = ms};
 }
 
 struct Lights {
@@ -38,16 +37,9 @@ struct Lights {
     std::span<LedColour> span() { return leds; }
 };
 
+// The pad's reactive position with a fixed colour.
 LightInfo Settings(uint8_t multi, uint8_t direction, uint8_t brightness = 4) {
-    LightInfo s;
-    s.selectItem = 7;
-    s.light = brightness;
-    s.fx = direction;
-    s.multiColor = multi;
-    s.red = 200;
-    s.green = 100;
-    s.blue = 50;
-    return s;
+    return testing::LightSettings(7, 0, multi, direction, {200, 100, 50}, brightness);
 }
 
 // A fade that is easy to follow: 5 levels per turn.
@@ -258,16 +250,14 @@ TEST(LightSequencePlayer, ColourCycleAndFlashKeepTheirPace) {
 }
 
 LightZone Zone(uint8_t mode, Rgb colour, uint8_t speed = 4, uint8_t brightness = 4, uint8_t multi = 0) {
-    LightZone z;
-    z.mode = mode;
-    z.brightness = brightness;
-    z.speed = speed;
-    z.multiColor = multi;
-    z.red = colour.red;
-    z.green = colour.green;
-    z.blue = colour.blue;
-    z.present = 1;
-    return z;
+    return LightZone{.mode = mode,
+                     .brightness = brightness,
+                     .speed = speed,
+                     .multiColor = multi,
+                     .red = colour.red,
+                     .green = colour.green,
+                     .blue = colour.blue,
+                     .present = 1};
 }
 
 TEST(ZoneEffects, PresentZonesOverwriteTheirLedsOnly) {
