@@ -5,6 +5,7 @@
 #include "app/device_hub.h"
 #include "app/main_wnd.h"
 #include "devices/orvane_keyboard_device.h"
+#include "devices/orvane_mouse_device.h"
 #include "devices/orvane_usb_device.h"
 #include "lighting/light_control_ui.h"
 #include "lighting/light_mode_layout.h"
@@ -113,6 +114,21 @@ void LightActions::AddRoutes(NotifyRouter& router) {
     };
     router.Add("click", 2, Row{Match::Prefix, "key_", nullptr, paint_key, false});
     router.Add("keypaint", 0, Row{Match::Prefix, "key_", nullptr, paint_key, true});
+    // The mouse's lights, clicked or dragged over: both rows along its sides and the logo.
+    auto paint_light = [](CControlUI* sender, int light) {
+        auto* mouse = dynamic_cast<COrvaneMouseDevice*>(PageOf(sender));
+        if (mouse && mouse->GetFunctionPage() == kLightingFunctionPage) mouse->PaintLight(light);
+    };
+    for (const char* type : {"click", "keypaint"}) {
+        for (const char* row : {"light_", "light_0_"})
+            router.Add(type, 0,
+                       Row{Match::Prefix, row, nullptr,
+                           [paint_light](TNotifyUI& msg, int n) { paint_light(msg.pSender, n); }, true});
+        router.Add(type, 0,
+                   Row{Match::Name, "logo", nullptr,
+                       [paint_light](TNotifyUI& msg, int) { paint_light(msg.pSender, COrvaneMouseDevice::kLogoLight); },
+                       true});
+    }
     // The swatches open the colour palette window; a confirmed colour counts as chosen in the palette.
     add("click", "deng_colordp_btn", [this](Page& p, Panel& l, TNotifyUI&, int) {
         if (const auto colour = AskColour(l.PaletteColour())) ColourChosen(p, l, *colour, true, true);

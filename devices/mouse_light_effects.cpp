@@ -13,6 +13,8 @@ const MouseLightEffects& MouseLightEffects::Instance() {
     return effects;
 }
 
+int MouseLightEffects::SpeedThreshold(uint8_t speed) { return LightTables::SpeedTicks(speed); }
+
 int MouseLightEffects::Threshold(uint8_t mode, const EffectContext& c) const {
     if (mode > 9) {
         const LedEffectStep* step = EffectListPlayer::Current(c);

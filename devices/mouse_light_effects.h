@@ -19,6 +19,12 @@ public:
     void Turn(uint8_t mode, EffectContext& c) const override;
     Clock::TimePoint NextChange(uint8_t mode, const EffectContext& c, Clock::TimePoint next_turn) const override;
     bool Trigger(uint8_t mode, EffectState& s, size_t lights) const override;
+    // Lights painted over the page's picture keep their own record over the mode.
+    bool HasPerLightEffects() const override { return true; }
+    PerLightEffects::Threshold PerLightThreshold() const override { return &SpeedThreshold; }
+
+private:
+    static int SpeedThreshold(uint8_t speed);
 };
 
 }  // namespace lumora

@@ -6,6 +6,7 @@
 #include "devices/key_map_codec.h"
 #include "devices/macro_image.h"
 #include "devices/mouse_light_effects.h"
+#include "devices/per_light_effects.h"
 #include "devices/reactive_effects.h"
 #include "devices/recoil_image.h"
 #include "devices/wave_effects.h"
@@ -361,6 +362,27 @@ void COrvaneMouseDevice::RefreshLights() {
         logo_->SetKeyColor(ButtonColour(c), c.brightness);
     }
     COrvaneUSBDevice::RefreshLights();
+}
+
+void COrvaneMouseDevice::PaintLight(int light) {
+    if (light < 0 || light >= LedCount()) return;
+    std::vector<LightZone> zones = ZoneRecords();
+    zones.resize(static_cast<size_t>(LedCount()));
+    const LightInfo settings = GetLightSettings();
+    LightZone painted{};
+    if (settings.red != 0 || settings.green != 0 || settings.blue != 0)
+        painted = LightZone{.mode = PerLightEffects::kStatic,
+                            .brightness = settings.light,
+                            .red = settings.red,
+                            .green = settings.green,
+                            .blue = settings.blue,
+                            .present = 1};
+    LightZone& zone = zones[static_cast<size_t>(light)];
+    if (zone == painted) return;  // a drag back over a painted light writes nothing again
+    zone = painted;
+    profile_.SetLightList(zones);
+    SetZoneRecords(std::move(zones));
+    SaveProfile();
 }
 
 // --- events

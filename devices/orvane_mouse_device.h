@@ -93,6 +93,10 @@ public:
     void RenderExtra3() override;
     // Every light starts the reactive fade anew (mode 6 only); any thread.
     bool TriggerReactiveFade();
+    // A light painted over the picture: it keeps the panel's colour at the page's
+    // brightness over whatever the mode shows, in the profile's per-light records. Black
+    // gives the light back to the mode. A light outside the mouse's changes nothing.
+    void PaintLight(int light);
 
     // --- the page's controls, as the main window hands them over
     void OnDpiSelect(int stage);

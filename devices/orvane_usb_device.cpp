@@ -450,14 +450,7 @@ void COrvaneUSBDevice::TakeProfileRecords() {}
 int COrvaneUSBDevice::ApplyLightingFromProfile() {
     if (!profile_data_) return 0;
     SetLightSettings(profile_data_->GetLightInfo());
-    std::vector<LightZone> zones = profile_data_->GetLightList();
-    // One record per light: a longer list would address lights the device does not have.
-    zones.resize(static_cast<size_t>(LedCount()));
-    {
-        std::lock_guard lock(zone_lock_);
-        zones_ = zones;
-    }
-    engine_.SetZones(std::move(zones));
+    SetZoneRecords(profile_data_->GetLightList());
     {
         std::lock_guard lock(settings_lock_);
         light_sequence_ = profile_data_->GetLightEffects();
@@ -509,6 +502,16 @@ CDeviceKeyButtonUI* COrvaneUSBDevice::KeyButton(int index) const {
 
 CDeviceKeyButtonUI* COrvaneUSBDevice::LightButton(int index) const {
     return index >= 0 && index < LedCount() ? light_buttons_[static_cast<size_t>(index)] : nullptr;
+}
+
+void COrvaneUSBDevice::SetZoneRecords(std::vector<LightZone> zones) {
+    // One record per light: a longer list would address lights the device does not have.
+    zones.resize(static_cast<size_t>(LedCount()));
+    {
+        std::lock_guard lock(zone_lock_);
+        zones_ = zones;
+    }
+    engine_.SetZones(std::move(zones));
 }
 
 std::vector<LightZone> COrvaneUSBDevice::ZoneRecords() const {

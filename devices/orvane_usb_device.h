@@ -246,6 +246,8 @@ public:
     // The light thread's pass (tests run it on their own thread).
     LightStreamer& Streamer() { return streamer_; }
     std::vector<LightZone> ZoneRecords() const;
+    // The per-light records, one per light (cut or filled up to the light count), to the engine.
+    void SetZoneRecords(std::vector<LightZone> zones);
     // The lighting panel "LightControlItem" of the page, when it has one.
     ILightingPanel* LightingPanel();
     // The page's light settings shown in its lighting panel.

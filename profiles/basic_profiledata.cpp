@@ -249,6 +249,28 @@ std::vector<LightZone> CBasicProfiledata::GetLightList() {
     return zones;
 }
 
+void CBasicProfiledata::SetLightList(const std::vector<LightZone>& zones) {
+    Json::Value list(Json::arrayValue);
+    for (const LightZone& z : zones) {
+        if (!z.present) {
+            list.append(Json::Value());
+            continue;
+        }
+        Json::Value e(Json::objectValue);
+        e["LEDREGMode"] = z.mode;
+        e["LEDBrightness"] = z.brightness;
+        e["LEDSpeed"] = z.speed;
+        e["LEDDirection"] = z.direction;
+        e["LEDMultiColor"] = z.multiColor;
+        e["red"] = z.red;
+        e["green"] = z.green;
+        e["blue"] = z.blue;
+        list.append(std::move(e));
+    }
+    F::Field(MutableEntry(), "LightList") = std::move(list);
+    lightList_ = zones;
+}
+
 std::vector<LedEffectStep> CBasicProfiledata::GetLightEffects() {
     lightEffects_.clear();
     if (lightConfig_.isNull()) return lightEffects_;

@@ -69,6 +69,8 @@ public:
     AudioLightInfo GetAudioLightInfo();
     void SetAudioLightInfo(const AudioLightInfo& info);
     std::vector<LightZone> GetLightList();
+    // One element per light: a record for a present one, null for one without.
+    void SetLightList(const std::vector<LightZone>& zones);
     // Steps of the light file that the current mode position selects; empty on any failure.
     std::vector<LedEffectStep> GetLightEffects();
     std::vector<KeyListEntry> GetKeyList();

@@ -13,6 +13,7 @@
 #include "app/main_wnd.h"
 #include "app_test_support.h"
 #include "devices/device_option_ui.h"
+#include "devices/orvane_mouse_device.h"
 #include "devices/orvane_usb_device.h"
 #include "lighting/light_control_ui.h"
 #include "platform/manual_clock.h"
@@ -301,6 +302,62 @@ TEST_F(LightActionsTest, CustomColourGroupsArePaintedFilledStoredAndUploaded) {
     Do({"notify", "itemselect", "keyboard:light_combo_custommodeSelect", "2"});
     EXPECT_EQ(on_device(2), (std::vector<int>{254, 0, 0}));
     EXPECT_EQ(Get("keyboard:light_combo_custommodeSelect", "cursel"), "2");
+}
+
+TEST_F(LightActionsTest, DraggingOverTheMousePicturePaintsItsLights) {
+    StartWith({"mouse"});
+    Ready("mouse");
+    Use("mouse");
+    COrvaneUSBDevice* mouse = Page("mouse");
+    auto in_file = [&](int light) {
+        const Json::Value doc = CJsonFile::ReadJson(mouse->ProfileData()->GetProfilePath());
+        const Json::Value& z = doc["Device"][0]["LightList"][light];
+        if (z.isNull()) return std::vector<int>{};
+        return std::vector<int>{z["LEDREGMode"].asInt(), z["red"].asInt(), z["green"].asInt(), z["blue"].asInt()};
+    };
+    auto shown = [&](int light) {
+        mouse->Engine().Advance(clock_->Now());
+        return mouse->Engine().Frame().At(static_cast<size_t>(light));
+    };
+    constexpr int kLogo = COrvaneMouseDevice::kLogoLight;
+    const std::vector<int> red_record = {1, 255, 0, 0};  // static, the panel's colour
+    mouse->SelectFunctionPage(1);
+    Do({"notify", "itemselect", "mouse:light_combo_modeSelect", "3"});  // static: the colours can be chosen
+    Do({"notify", "click", "mouse:color_option_0"});                    // red
+
+    // Both rows along the sides and the logo take part in a drag; a click paints one light.
+    Do({"notify", "click", "mouse:light_3"});
+    Do({"notify", "keypaint", "mouse:light_0_5"});
+    Do({"notify", "keypaint", "mouse:logo"});
+    Do({"notify", "itemselect", "mouse:light_combo_modeSelect", "9"});  // off: only painted lights shine
+    for (int light : {3, 5, kLogo}) {
+        EXPECT_EQ(shown(light).red, 255) << light;
+        EXPECT_GT(shown(light).brightness, 0) << light;
+        EXPECT_EQ(in_file(light), red_record) << light;
+    }
+    EXPECT_EQ(shown(4), LedColour{}) << "a light the drag did not cross keeps the mode";
+    EXPECT_EQ(in_file(4), std::vector<int>{});
+
+    // On the key assignment page a drag paints nothing.
+    Do({"notify", "itemselect", "mouse:light_combo_modeSelect", "3"});
+    Do({"notify", "click", "mouse:color_option_5"});  // blue
+    mouse->SelectFunctionPage(2);
+    Do({"notify", "keypaint", "mouse:light_3"});
+    EXPECT_EQ(in_file(3), red_record);
+    mouse->SelectFunctionPage(1);
+
+    // Painting black gives a light back to the mode; the others stay painted.
+    for (const char* edit : {"mouse:deng_edit_R", "mouse:deng_edit_G", "mouse:deng_edit_B"}) {
+        Do({"set", edit, "text", "0"});
+        Do({"notify", "killfocus", edit});
+    }
+    ASSERT_EQ(Light("mouse").red + Light("mouse").green + Light("mouse").blue, 0);
+    Do({"notify", "keypaint", "mouse:light_3"});
+    Do({"notify", "itemselect", "mouse:light_combo_modeSelect", "9"});
+    EXPECT_EQ(in_file(3), std::vector<int>{});
+    EXPECT_EQ(shown(3), LedColour{});
+    EXPECT_EQ(in_file(5), red_record);
+    EXPECT_EQ(in_file(kLogo), red_record);
 }
 
 TEST_F(LightActionsTest, AGameSwitchesTheSelectedDeviceOutOfSyncAndBackToTheUsersMode) {

@@ -528,8 +528,31 @@ TEST_F(MainWindowQtTest, TheLightingPanelIsUsedWithTheMouseOnEveryKindOfPage) {
     EXPECT_EQ(keyboard->GetLedColour(34).green, 0);
     ASSERT_TRUE(renderer_->Grab(Main()).save("screenshots/lighting_panel_keyboard.png"));
 
-    // The mouse: flash, brightness dragged to the lowest level, then every device follows it.
+    // The mouse: a drag in green down its side paints the lights it crosses.
     show(mouse);
+    pick(mouse, "light_combo_modeSelect", 3);
+    ASSERT_TRUE(PumpUntil([&] { return mouse->GetLightSettings().selectItem == 3; }));
+    click(mouse, "color_option_3");
+    ASSERT_TRUE(PumpUntil([&] { return mouse->GetLightSettings().green == 255; }));
+    auto painted_green = [&](size_t light) {
+        const std::vector<LightZone> zones = mouse->ZoneRecords();
+        return light < zones.size() && zones[light].present && zones[light].green == 255 && zones[light].red == 0;
+    };
+    QWidget* top = widget(mouse, "light_2");
+    ASSERT_TRUE(top);
+    QTest::mousePress(top, Qt::LeftButton, {}, top->rect().center());
+    for (const char* name : {"light_3", "light_4"}) {
+        QWidget* over = widget(mouse, name);
+        ASSERT_TRUE(over);
+        QTest::mouseMove(top, top->mapFromGlobal(over->mapToGlobal(over->rect().center())));
+    }
+    QWidget* bottom = widget(mouse, "light_4");
+    QTest::mouseRelease(top, Qt::LeftButton, {}, top->mapFromGlobal(bottom->mapToGlobal(bottom->rect().center())));
+    ASSERT_TRUE(PumpUntil([&] { return painted_green(2) && painted_green(3) && painted_green(4); }));
+    EXPECT_FALSE(painted_green(1));
+    EXPECT_FALSE(painted_green(5));
+
+    // Then flash, brightness dragged to the lowest level, then every device follows it.
     pick(mouse, "light_combo_modeSelect", 4);
     ASSERT_TRUE(PumpUntil([&] { return mouse->GetLightSettings().selectItem == 4; }));
     auto* brightness = dynamic_cast<QtSliderWidget*>(widget(mouse, "deng_light_slider"));
