@@ -348,15 +348,24 @@ void COrvaneKeyboardDevice::SelectCustomGroup(int group) {
     SaveProfile();
 }
 
+std::optional<int> COrvaneKeyboardDevice::PaintedGroup() {
+    const int own = GetLightSettings().customGroup;
+    ILightingPanel* panel = LightingPanel();
+    if (!panel || panel->SelectedCustomGroup() == own) return own;
+    LOG_DEBUG(kTag, "the group list shows %d, the page's group is %d: nothing painted", panel->SelectedCustomGroup(),
+              own);
+    return std::nullopt;
+}
+
 void COrvaneKeyboardDevice::FillCustomColours(bool on) {
+    const std::optional<int> group = PaintedGroup();
+    if (!group) return;
     const LightInfo settings = GetLightSettings();
     const RgbaColor colour = on ? RgbaColor{settings.red, settings.green, settings.blue, 255} : RgbaColor{0, 0, 0, 255};
     custom_colours_.assign(static_cast<size_t>(LedCount()), colour);
     Engine().SetCustomColours(custom_colours_);
     UploadCustomColours();
-    ILightingPanel* panel = LightingPanel();
-    const int group = panel ? panel->SelectedCustomGroup() : -1;
-    if (group >= 0) profile_.SetCustomColors(custom_colours_, group);
+    profile_.SetCustomColors(custom_colours_, *group);
     SaveProfile();
 }
 
@@ -370,6 +379,7 @@ void COrvaneKeyboardDevice::UploadCustomColours() {
 
 void COrvaneKeyboardDevice::PaintCustomKey(int light) {
     if (CurrentModePosition() != kCustomColourMode || light < 0 || light >= LedCount()) return;
+    if (!PaintedGroup()) return;
     const LightInfo settings = GetLightSettings();
     if (custom_colours_.size() < static_cast<size_t>(LedCount())) custom_colours_.resize(static_cast<size_t>(LedCount()));
     custom_colours_[static_cast<size_t>(light)] = {settings.red, settings.green, settings.blue, 255};

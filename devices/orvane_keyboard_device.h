@@ -18,6 +18,7 @@
 #include <array>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -110,7 +111,8 @@ public:
     // Sends the custom colour list as the custom colour layout (mode position 20 only).
     void UploadCustomColours();
     // Paints one light with the current colour in custom colour mode, stores the layout
-    // into the profile's selected group and sends it to a wired keyboard.
+    // into the profile's selected group and sends it to a wired keyboard. Nothing while
+    // the lighting panel's group list shows no group or another one than the page's.
     void PaintCustomKey(int light);
     // The selected group's colours from the profile into the custom colour list, then
     // UploadCustomColours.
@@ -120,7 +122,8 @@ public:
     // the profile's range changes nothing.
     void SelectCustomGroup(int group);
     // Every light of the custom colour list in the current colour (on) or black, sent,
-    // stored as the group the panel has selected and saved.
+    // stored as the group the panel has selected and saved; nothing, as for painting,
+    // while the panel's group list shows no group or another one.
     void FillCustomColours(bool on);
 
     // --- the page's system controls, as the main window hands them over
@@ -157,6 +160,9 @@ protected:
     size_t EncodeFrame(const LightFrame& frame, uint8_t* out, size_t capacity) override;
 
 private:
+    // The group a paint or fill changes: the page's, as long as the lighting panel (when
+    // there is one) shows that group; none while its list shows no group or another.
+    std::optional<int> PaintedGroup();
     // The macro list of the device folder, and how macro keys go out with it.
     MacroList ReadMacroList() const;
     int CurrentModePosition() const { return GetLightSettings().selectItem; }

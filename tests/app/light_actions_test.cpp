@@ -13,6 +13,7 @@
 #include "app/main_wnd.h"
 #include "app_test_support.h"
 #include "devices/device_option_ui.h"
+#include "devices/orvane_keyboard_device.h"
 #include "devices/orvane_mouse_device.h"
 #include "devices/orvane_usb_device.h"
 #include "lighting/light_control_ui.h"
@@ -302,6 +303,38 @@ TEST_F(LightActionsTest, CustomColourGroupsArePaintedFilledStoredAndUploaded) {
     Do({"notify", "itemselect", "keyboard:light_combo_custommodeSelect", "2"});
     EXPECT_EQ(on_device(2), (std::vector<int>{254, 0, 0}));
     EXPECT_EQ(Get("keyboard:light_combo_custommodeSelect", "cursel"), "2");
+}
+
+TEST_F(LightActionsTest, WithNoGroupShownInTheListNothingIsPaintedOrWritten) {
+    StartWith({"keyboard"});
+    Ready("keyboard");
+    Use("keyboard");
+    auto* keyboard = dynamic_cast<COrvaneKeyboardDevice*>(Page("keyboard"));
+    ASSERT_NE(keyboard, nullptr);
+    Do({"notify", "itemselect", "keyboard:light_combo_modeSelect", "20"});
+    Do({"notify", "itemselect", "keyboard:light_combo_custommodeSelect", "2"});
+    Do({"notify", "click", "keyboard:custom_off_color_btn"});
+    Do({"notify", "click", "keyboard:color_option_5"});  // blue
+    const std::string file = CJsonFile::ReadJson(keyboard->ProfileData()->GetProfilePath()).toStyledString();
+    const auto light_memory = [&] { return app_->Rig()->Keyboard()->WithMemory([](FirmwareMemory& m) { return m.light; }); };
+    const auto before = light_memory();
+
+    // The list loses its selection (as when it is filled again): the page keeps group 2.
+    keyboard->LightingPanel()->SelectCustomGroup(-1);
+    ASSERT_EQ(keyboard->LightingPanel()->SelectedCustomGroup(), -1);
+    ASSERT_EQ(Light("keyboard").customGroup, 2);
+    Do({"notify", "click", "keyboard:key_30"});
+    Do({"notify", "keypaint", "keyboard:key_31"});
+    Do({"notify", "click", "keyboard:custom_bright_color_btn"});
+    EXPECT_EQ(keyboard->GetLedColour(30).blue, 0) << "the preview is not painted";
+    EXPECT_EQ(light_memory(), before) << "nothing is sent";
+    EXPECT_EQ(CJsonFile::ReadJson(keyboard->ProfileData()->GetProfilePath()).toStyledString(), file);
+
+    // With the group shown again, painting goes to it.
+    Do({"notify", "itemselect", "keyboard:light_combo_custommodeSelect", "2"});
+    Do({"notify", "keypaint", "keyboard:key_30"});
+    EXPECT_EQ(keyboard->GetLedColour(30).blue, 255);
+    EXPECT_NE(light_memory(), before);
 }
 
 TEST_F(LightActionsTest, DraggingOverTheMousePicturePaintsItsLights) {
