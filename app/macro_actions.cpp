@@ -27,8 +27,6 @@ namespace {
 constexpr const char* kTag = "macros";
 constexpr std::string_view kTitle = "message_title";
 constexpr std::string_view kProfileNotWritten = "message_profile_not_written";
-// The key panel's buttons that stay usable while a recording runs.
-constexpr std::string_view kKeyPanelButtons[] = {"key_butt_keysave", "key_butt_keycancel", "key_butt_prosave"};
 
 template <typename T>
 T* Ancestor(CControlUI* control) {
@@ -329,9 +327,14 @@ void MacroActions::CheckRecordingPage() {
 
 void MacroActions::LockPage(COrvaneUSBDevice& page, bool locked) {
     if (CControlUI* selector = window_.FindControl("device_select_layout")) selector->SetEnabled(!locked);
-    if (CControlUI* profiles = page.ProfilePanel()) profiles->SetEnabled(!locked);
-    for (std::string_view name : kKeyPanelButtons)
-        if (CControlUI* button = page.FindSubControl(name)) button->SetEnabled(locked);
+    // No other profile becomes current, but the function tabs below the profiles stay
+    // usable: the other panels (lighting, system, pointer) can be used while recording.
+    if (CDeviceProfileUI* profiles = page.ProfilePanel())
+        for (std::string_view name : {"device_profile_combo", "profile_menu_layout"})
+            if (CControlUI* control = profiles->FindSubControl(name)) control->SetEnabled(!locked);
+    // No key is assigned while its macro may be half recorded; the panel's own buttons
+    // keep telling whether changes wait to be written.
+    if (CControlUI* keys = page.KeySetPanel()) keys->SetEnabled(!locked);
 }
 
 void MacroActions::OnHookMessage(const WindowMessage& msg) {

@@ -81,7 +81,9 @@ private:
     // The whole-profile write after the current profile's macro keys changed.
     void WriteKeysToDevice(COrvaneUSBDevice& page);
     void OnCaptureEnded();
-    // The page's controls that must not change while a recording runs.
+    // The page's controls that must not change while a recording runs: the device
+    // selector, the profile list and its operations, and the key assignment panel. The
+    // function tabs and the other panels stay usable.
     void LockPage(COrvaneUSBDevice& page, bool locked);
     std::optional<UiRect> StopButtonRect(CMacroControlUI& panel) const;
     std::uint32_t NowMs() const;

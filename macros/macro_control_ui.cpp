@@ -590,7 +590,13 @@ void CMacroControlUI::SetRecordingLook(bool on) {
             if (CContainerUI* container = control->AsContainer()) container->SetMouseChildEnabled(!on);
         }
     }
-    for (std::string_view name : {"macro_tab_macroaction_edit", "macro_tab_macrodelay_edit"})
+    // The steps change only through the recorder: a step moved or deleted by hand would
+    // move where the next one lands, and cancel would reload the macro under it.
+    for (std::string_view name :
+         {"macro_tab_macroaction_edit", "macro_tab_macrodelay_edit", "macro_btn_uptop", "macro_btn_up", "macro_btn_down",
+          "macro_btn_downbottom", "macro_btn_delete", "macro_btn_deleteall", "macro_btn_save", "macro_btn_cancel",
+          "macro_inset_moveleftkey_btn", "macro_inset_moverightkey_btn", "macro_inset_moveupkey_btn",
+          "macro_inset_movedownkey_btn"})
         if (CControlUI* control = Find(name)) control->SetEnabled(!on);
     if (CControlUI* start = Find("macro_btn_starredio")) start->SetVisible(!on);
     if (CControlUI* stop = Find("macro_btn_stopredio")) stop->SetVisible(on);

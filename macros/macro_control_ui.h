@@ -125,6 +125,9 @@ public:
     bool MakeStepByHand(std::string_view command);
 
     // --- what recording uses
+    // On: the name area and the step list take no mouse input, the edit tabs, the step
+    // buttons (moves, delete, save, cancel and the hand-made moves) are disabled, and the
+    // stop button replaces the start button. Off undoes each.
     void SetRecordingLook(bool on);
     bool IsRecordingLook() const { return recording_look_; }
     bool IsConstantDelaySelected() const;

@@ -226,6 +226,65 @@ TEST_F(MacroWindowTest, ARecordingFromTheWindowMeasuresDelaysAndIsSavedWhenStopp
     EXPECT_EQ(Panel().GetStepCount(), 4);
 }
 
+TEST_F(MacroWindowTest, WhileRecordingKeysProfilesAndStepEditsAreLockedAndTheOtherPanelsStayUsable) {
+    auto enabled = [&](const std::string& control) { return Ctl({"get", control, "enabled"}).text == "true\n"; };
+    auto refused = [&](const std::vector<std::string>& args) { return Ctl(args).status != 0; };
+    auto record_key = [&] {
+        Do({"input", "key", "30", "press"});
+        Do({"input", "key", "30", "release"});
+    };
+    Do({"notify", "click", "keyboard:macro_btn_name_add"});
+    Do({"input", "focus", "in"});
+    // A key change waits to be written: the key panel's buttons say so.
+    Do({"notify", "click", "keyboard:key_Op_tab"});
+    Do({"notify", "click", "keyboard:key_30"});
+    Do({"notify", "click", "keyboard:key_butt_keydefalut"});
+    ASSERT_TRUE(enabled("keyboard:key_butt_prosave"));
+    Do({"notify", "click", "keyboard:macro_Op_tab"});
+    Do({"notify", "click", "keyboard:macro_btn_starredio"});
+    ASSERT_TRUE(Recording());
+    record_key();
+    ASSERT_EQ(Panel().GetStepCount(), 2);
+
+    // The steps change only through the recorder; no other profile can be made current.
+    const std::vector<std::vector<std::string>> locked = {
+        {"notify", "click", "keyboard:macro_btn_deleteall"}, {"notify", "click", "keyboard:macro_btn_delete"},
+        {"notify", "click", "keyboard:macro_btn_uptop"},     {"notify", "click", "keyboard:macro_btn_cancel"},
+        {"notify", "click", "keyboard:macro_btn_save"},      {"notify", "click", "keyboard:device_add_btn"},
+        {"notify", "itemselect", "keyboard:device_profile_combo", "0"},
+        {"notify", "click", "main:device_select_layout"},
+    };
+    for (const auto& args : locked) EXPECT_TRUE(refused(args)) << args[2];
+    EXPECT_EQ(Panel().GetStepCount(), 2);
+    // The function tabs stay usable, but no key is assigned: the key panel is disabled,
+    // buttons and lists alike.
+    Do({"notify", "click", "keyboard:key_Op_tab"});
+    EXPECT_FALSE(enabled("keyboard:KeySetControlItem"));
+    EXPECT_TRUE(refused({"notify", "click", "keyboard:key_butt_prosave"}));
+    EXPECT_TRUE(refused({"notify", "itemselect", "keyboard:keyset_function_combo", "1"}));
+    // The lighting panel stays usable, and the recording goes on.
+    Do({"notify", "click", "keyboard:deng_Op_tab"});
+    Do({"notify", "itemselect", "keyboard:light_combo_modeSelect", "3"});
+    EXPECT_EQ(Keyboard()->GetLightSettings().selectItem, 3);
+    Do({"notify", "click", "keyboard:macro_Op_tab"});
+    ASSERT_TRUE(Recording());
+    record_key();
+    EXPECT_EQ(Panel().GetStepCount(), 4);
+
+    // Another capture ends the recording: everything is usable again, and the key change
+    // still waits to be written.
+    ASSERT_EQ(Ctl({"capture", "start", "append"}).status, 0);
+    EXPECT_FALSE(Recording());
+    Do({"capture", "stop"});
+    EXPECT_EQ(Saved(0).size(), 4u);
+    for (const char* control : {"keyboard:KeySetControlItem", "keyboard:macro_btn_deleteall", "keyboard:macro_btn_cancel",
+                                "keyboard:device_add_btn", "keyboard:device_profile_combo", "main:device_select_layout",
+                                "keyboard:key_butt_prosave"})
+        EXPECT_TRUE(enabled(control)) << control;
+    Do({"notify", "click", "keyboard:macro_btn_delete"});
+    EXPECT_EQ(Panel().GetStepCount(), 3);
+}
+
 TEST_F(MacroWindowTest, TheDevicesAreRecordedWhileAnotherWindowHasTheFocus) {
     Do({"notify", "click", "keyboard:macro_btn_name_add"});
     Do({"notify", "click", "keyboard:macro_check_time"});  // the constant delay
