@@ -474,6 +474,20 @@ TEST_F(MainWindowQtTest, TheLightingPanelIsUsedWithTheMouseOnEveryKindOfPage) {
     auto click = [&](COrvaneUSBDevice* page, std::string_view name) {
         if (QWidget* w = widget(page, name)) QTest::mouseClick(w, Qt::LeftButton);
     };
+    // Pressed on the first control, moved over the others, released on the last.
+    auto drag = [&](COrvaneUSBDevice* page, std::initializer_list<const char*> names) {
+        QWidget* first = widget(page, *names.begin());
+        ASSERT_TRUE(first);
+        auto centre_of = [&](QWidget* w) { return first->mapFromGlobal(w->mapToGlobal(w->rect().center())); };
+        QTest::mousePress(first, Qt::LeftButton, {}, first->rect().center());
+        QWidget* over = first;
+        for (const char* name : names) {
+            over = widget(page, name);
+            ASSERT_TRUE(over);
+            if (over != first) QTest::mouseMove(first, centre_of(over));
+        }
+        QTest::mouseRelease(first, Qt::LeftButton, {}, centre_of(over));
+    };
     auto pick = [&](COrvaneUSBDevice* page, std::string_view combo, int row) {
         auto* box = dynamic_cast<QtComboWidget*>(widget(page, combo));
         ASSERT_NE(box, nullptr) << combo;
@@ -510,16 +524,7 @@ TEST_F(MainWindowQtTest, TheLightingPanelIsUsedWithTheMouseOnEveryKindOfPage) {
     // A drag in green over three keys paints all three; the key clicked before stays blue.
     click(keyboard, "color_option_3");
     ASSERT_TRUE(PumpUntil([&] { return keyboard->GetLightSettings().green == 255; }));
-    QWidget* first = widget(keyboard, "key_31");
-    ASSERT_TRUE(first);
-    QTest::mousePress(first, Qt::LeftButton, {}, first->rect().center());
-    for (const char* name : {"key_32", "key_33"}) {
-        QWidget* over = widget(keyboard, name);
-        ASSERT_TRUE(over);
-        QTest::mouseMove(first, first->mapFromGlobal(over->mapToGlobal(over->rect().center())));
-    }
-    QWidget* last = widget(keyboard, "key_33");
-    QTest::mouseRelease(first, Qt::LeftButton, {}, first->mapFromGlobal(last->mapToGlobal(last->rect().center())));
+    drag(keyboard, {"key_31", "key_32", "key_33"});
     ASSERT_TRUE(PumpUntil([&] {
         return keyboard->GetLedColour(31).green == 255 && keyboard->GetLedColour(32).green == 255 &&
                keyboard->GetLedColour(33).green == 255;
@@ -538,16 +543,7 @@ TEST_F(MainWindowQtTest, TheLightingPanelIsUsedWithTheMouseOnEveryKindOfPage) {
         const std::vector<LightZone> zones = mouse->ZoneRecords();
         return light < zones.size() && zones[light].present && zones[light].green == 255 && zones[light].red == 0;
     };
-    QWidget* top = widget(mouse, "light_2");
-    ASSERT_TRUE(top);
-    QTest::mousePress(top, Qt::LeftButton, {}, top->rect().center());
-    for (const char* name : {"light_3", "light_4"}) {
-        QWidget* over = widget(mouse, name);
-        ASSERT_TRUE(over);
-        QTest::mouseMove(top, top->mapFromGlobal(over->mapToGlobal(over->rect().center())));
-    }
-    QWidget* bottom = widget(mouse, "light_4");
-    QTest::mouseRelease(top, Qt::LeftButton, {}, top->mapFromGlobal(bottom->mapToGlobal(bottom->rect().center())));
+    drag(mouse, {"light_2", "light_3", "light_4"});
     ASSERT_TRUE(PumpUntil([&] { return painted_green(2) && painted_green(3) && painted_green(4); }));
     EXPECT_FALSE(painted_green(1));
     EXPECT_FALSE(painted_green(5));
