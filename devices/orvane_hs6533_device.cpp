@@ -70,18 +70,10 @@ void COrvaneHS6533Device::ConnectDevice() {
 }
 
 int COrvaneHS6533Device::ReadSettingsRecord() {
-    DeviceTransport& transport = CommandTransport();
-    transport.SetSynced(false);  // the headset leaves synchronised lighting
-    if (!transport.Opened()) return 0;
     uint8_t profile = 0;
     std::array<uint8_t, HeadsetSettingsRecord::kWindow> window{};
-    int result = transport.ReadSettings(&profile, 1, 0);
-    if (result == DeviceTransport::kSuccess)
-        result = transport.ReadSettings(window.data(), window.size(), HeadsetSettingsRecord::ReadOffset(profile));
-    if (result != DeviceTransport::kSuccess) {
-        LOG_WARNING(kTag, "the settings record could not be read (%d); the one read before stays", result);
-        return result;
-    }
+    const int result = ReadRecordWindow(profile, window, &HeadsetSettingsRecord::ReadOffset, "settings record");
+    if (result != DeviceTransport::kSuccess) return result;
     record_ = HeadsetSettingsRecord::FromDevice(profile, window, mode_codes_);
     record_read_ = true;
     return result;

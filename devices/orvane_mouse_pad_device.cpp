@@ -51,19 +51,11 @@ void COrvaneMousePadDevice::ConnectDevice() {
 }
 
 int COrvaneMousePadDevice::ReadSettingsBlock() {
-    DeviceTransport& transport = CommandTransport();
-    transport.SetSynced(false);  // the pad leaves synchronised lighting
     previous_ = block_;
-    if (!transport.Opened()) return 0;
     uint8_t profile = 0;
     std::array<uint8_t, MousePadSettingsBlock::kWindow> window{};
-    int result = transport.ReadSettings(&profile, 1, 0);
-    if (result == DeviceTransport::kSuccess)
-        result = transport.ReadSettings(window.data(), window.size(), MousePadSettingsBlock::ReadOffset(profile));
-    if (result != DeviceTransport::kSuccess) {
-        LOG_WARNING(kTag, "the settings block could not be read (%d); the one read before stays", result);
-        return result;
-    }
+    const int result = ReadRecordWindow(profile, window, &MousePadSettingsBlock::ReadOffset, "settings block");
+    if (result != DeviceTransport::kSuccess) return result;
     block_ = MousePadSettingsBlock::FromDevice(profile, window, ModeCodes());
     block_read_ = true;
     return result;

@@ -352,6 +352,18 @@ int COrvaneUSBDevice::WriteRecordAsRead(bool record_read, const std::function<in
     return end;
 }
 
+int COrvaneUSBDevice::ReadRecordWindow(uint8_t& profile, std::span<uint8_t> window, uint16_t (*offset_of)(uint8_t),
+                                       const char* what) {
+    DeviceTransport& transport = CommandTransport();
+    transport.SetSynced(false);
+    if (!transport.Opened()) return 0;
+    int result = transport.ReadSettings(&profile, 1, 0);
+    if (result == DeviceTransport::kSuccess) result = transport.ReadSettings(window.data(), window.size(), offset_of(profile));
+    if (result != DeviceTransport::kSuccess)
+        LOG_WARNING(kTag, "the %s could not be read (%d); the one read before stays", what, result);
+    return result;
+}
+
 void COrvaneUSBDevice::BindButtonsIn(CContainerUI* panel) {
     std::fill(key_buttons_.begin(), key_buttons_.end(), nullptr);
     std::fill(light_buttons_.begin(), light_buttons_.end(), nullptr);

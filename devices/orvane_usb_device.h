@@ -30,6 +30,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -357,6 +358,11 @@ protected:
     int WriteRecordAsRead(bool record_read, const std::function<int()>& read_record,
                           const std::function<std::vector<uint8_t>(bool read_now)>& encode, uint16_t offset,
                           const char* what);
+    // The read side of such a record: the page leaves synchronised lighting, then the
+    // active profile's number (settings byte 0) and `window` at `offset_of(profile)` are
+    // read. 0 while closed, else the transport's result; a failure is logged and the
+    // caller keeps the record it had.
+    int ReadRecordWindow(uint8_t& profile, std::span<uint8_t> window, uint16_t (*offset_of)(uint8_t), const char* what);
 
     // Binds the "key_" and "light_" buttons among the children of a panel.
     void BindButtonsIn(CContainerUI* panel);
