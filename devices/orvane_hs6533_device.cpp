@@ -154,13 +154,7 @@ bool COrvaneHS6533Device::SendFrame(const uint8_t* bytes, size_t length) {
 
 void COrvaneHS6533Device::LoadLightFiles() {
     LoadLightLists(DeviceLightLists::kPadMacroListFile);
-    // A value that is no byte goes out as its position, as a position beyond the list does.
-    std::vector<int32_t> codes;
-    for (const LightMode& mode : LightLists().Modes().Modes()) {
-        const auto position = static_cast<int32_t>(codes.size());
-        codes.push_back(mode.value >= 0 && mode.value <= 0xFF ? mode.value : position);
-    }
-    mode_codes_ = std::move(codes);
+    mode_codes_ = ModeCodesOfList();
 }
 
 void COrvaneHS6533Device::LightHeldKeys() { Engine().LightHeldKeys(static_cast<size_t>(LedCount())); }

@@ -95,13 +95,7 @@ void COrvaneKeyboardDevice::RenderStatic() { Engine().RenderNow(&KeyboardPattern
 void COrvaneKeyboardDevice::LoadLightFiles() {
     LoadLightLists(DeviceLightLists::kMacroListFile);
     // The settings record carries each mode position as the code the mode list gives it.
-    std::vector<int> codes;
-    for (const LightMode& mode : LightLists().Modes().Modes()) {
-        // A value that is no byte goes out as its position, as a position beyond the list does.
-        const int position = static_cast<int>(codes.size());
-        codes.push_back(mode.value >= 0 && mode.value <= 0xFF ? mode.value : position);
-    }
-    SetModeCodes(std::move(codes));
+    SetModeCodes(ModeCodesOfList());
 }
 
 void COrvaneKeyboardDevice::SetKindIndex(int index) {

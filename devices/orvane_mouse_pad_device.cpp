@@ -123,13 +123,7 @@ void COrvaneMousePadDevice::ReloadProfile() {
 void COrvaneMousePadDevice::LoadLightFiles() {
     LoadLightLists(DeviceLightLists::kPadMacroListFile);
     // The block carries each mode position as the code the mode list gives it.
-    std::vector<int32_t> codes;
-    for (const LightMode& mode : LightLists().Modes().Modes()) {
-        // A value that is no byte goes out as its position, as a position beyond the list does.
-        const auto position = static_cast<int32_t>(codes.size());
-        codes.push_back(mode.value >= 0 && mode.value <= 0xFF ? mode.value : position);
-    }
-    mode_codes_ = std::move(codes);
+    mode_codes_ = ModeCodesOfList();
 }
 
 void COrvaneMousePadDevice::SetKindIndex(int index) {

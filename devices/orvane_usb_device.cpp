@@ -352,6 +352,15 @@ int COrvaneUSBDevice::WriteRecordAsRead(bool record_read, const std::function<in
     return end;
 }
 
+std::vector<int32_t> COrvaneUSBDevice::ModeCodesOfList() const {
+    std::vector<int32_t> codes;
+    for (const LightMode& mode : light_lists_.Modes().Modes()) {
+        const auto position = static_cast<int32_t>(codes.size());
+        codes.push_back(mode.value >= 0 && mode.value <= 0xFF ? mode.value : position);
+    }
+    return codes;
+}
+
 int COrvaneUSBDevice::ReadRecordWindow(uint8_t& profile, std::span<uint8_t> window, uint16_t (*offset_of)(uint8_t),
                                        const char* what) {
     DeviceTransport& transport = CommandTransport();

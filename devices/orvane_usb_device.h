@@ -295,6 +295,9 @@ public:
     // The lists `LoadLightFiles` fills: mode names, visible flags and codes, area names,
     // light-file names and macro names.
     const DeviceLightLists& LightLists() const { return light_lists_; }
+    // The code each position of the loaded mode list goes out as in a settings record:
+    // the list's value, or the position when the value is no byte.
+    std::vector<int32_t> ModeCodesOfList() const;
 
     // --- workers. StartWorker restarts the lighting thread, and the event threads: one for
     // each open event record, none for a closed one. StopWorker interrupts the event
