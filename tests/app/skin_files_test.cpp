@@ -77,6 +77,23 @@ TEST_F(SkinFilesTest, EverySkinBuildsWithItsImagesIncludesElementsAndAttributes)
     EXPECT_GE(built, 10);
 }
 
+// An attribute given twice on one element (the XML parser keeps both) takes effect
+// only once, so the other is a colour or size that silently never shows.
+TEST_F(SkinFilesTest, NoElementGivesAnAttributeTwice) {
+    for (const auto& file : SkinFiles()) {
+        pugi::xml_document doc;
+        ASSERT_TRUE(doc.load_file(file.c_str())) << file;
+        for (const pugi::xpath_node& node : doc.select_nodes("//*")) {
+            std::set<std::string> names;
+            for (const pugi::xml_attribute& attribute : node.node().attributes()) {
+                EXPECT_TRUE(names.insert(attribute.name()).second)
+                    << std::filesystem::relative(file, kSkin).string() << " <" << node.node().name() << " name=\""
+                    << node.node().attribute("name").as_string() << "\"> gives " << attribute.name() << " twice";
+            }
+        }
+    }
+}
+
 TEST_F(SkinFilesTest, EveryResourceOfTheTableIsThere) {
     pugi::xml_document doc;
     ASSERT_TRUE(doc.load_file((kSkin / "res.xml").c_str()));
