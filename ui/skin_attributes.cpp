@@ -28,6 +28,7 @@ const KindAttributes kTable[] = {
     {"TabLayout", {"selectedid"}},
     {"Option", {"group", "selected", "bindtablayoutname", "bindtabindex"}},
     {"Edit", {"maxchar", "numberonly", "readonly", "password", "tipvalue"}},
+    {"Combo", {"tipvalue"}},
     {"Progress", {"min", "max", "value", "hor", "forecolor"}},
     {"Slider", {"step", "thumbimage"}},
     {"IListOwner",

@@ -206,6 +206,19 @@ protected:
         return true;
     }
 
+    // A drop-down shown on the page with no row chosen and no tip to say so.
+    static bool HasEmptyChoice(CControlUI& control) {
+        if (!control.IsVisible()) return false;
+        if (auto* combo = dynamic_cast<CComboUI*>(&control);
+            combo && combo->IsEnabledInTree() && combo->GetCurSel() < 0 && combo->GetTipValue().empty())
+            return true;
+        if (CContainerUI* container = control.AsContainer()) {
+            for (int i = 0; i < container->GetCount(); ++i)
+                if (HasEmptyChoice(*container->GetItemAt(i))) return true;
+        }
+        return false;
+    }
+
     std::filesystem::path folder_;
     int pictures_ = 0;
     std::set<std::string> reported_;  // each fault once, not once per picture
@@ -229,6 +242,10 @@ TEST_P(ScreenshotSuite, EveryPageWithEachOfItsPanelsFitsItsWindow) {
         ShowPage(kind);
         COrvaneUSBDevice* page = Main().FindPage(kind);
         ASSERT_NE(page, nullptr);
+        // The device's settings fill the page's choices once they have arrived; a choice
+        // still empty after that is drawn and reported.
+        (void)PumpUntil([&] { return !HasEmptyChoice(*page); });
+        renderer_->Flush();
         Shoot(std::string(kind));
 
         // Each function tab the page shows, clicked as the user clicks it.

@@ -79,6 +79,9 @@ bool QtComboWidget::Sync() {
         }
     }
     if (box_->currentIndex() != combo->GetCurSel()) box_->setCurrentIndex(combo->GetCurSel());
+    // Shown by the box while no row is chosen.
+    const QString tip = QString::fromStdString(combo->GetTipValue());
+    if (box_->placeholderText() != tip) box_->setPlaceholderText(tip);
     box_->setFont(GetLook().font);
     box_->setEnabled(GetLook().enabled);
     PlaceBox();
