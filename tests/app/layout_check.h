@@ -6,7 +6,7 @@
 // Overlaps that are meant are let through: a control that takes no clicks and
 // shows no text (a light under its key, a picture) may lie under or over others.
 // Children of a scrolling container may lie outside its view; they scroll into it.
-// A drop-down that can be used shows a chosen row or its tip, never an empty box.
+// A drop-down shows a chosen row or its tip, never an empty box.
 
 #include <QFontMetrics>
 #include <QWidget>
@@ -77,7 +77,7 @@ private:
                               Text(box->area) + ")");
         }
         if (const auto* combo = dynamic_cast<const CComboUI*>(widget.Control());
-            combo && combo->IsEnabledInTree() && combo->GetCurSel() < 0 && combo->GetTipValue().empty()) {
+            combo && combo->GetCurSel() < 0 && combo->GetTipValue().empty()) {
             faults_.push_back(Describe(widget) + " shows an empty box: no row chosen and no tip");
         }
         QtContainerWidget* container = widget.AsContainer();

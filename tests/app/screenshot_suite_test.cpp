@@ -210,7 +210,7 @@ protected:
     static bool HasEmptyChoice(CControlUI& control) {
         if (!control.IsVisible()) return false;
         if (auto* combo = dynamic_cast<CComboUI*>(&control);
-            combo && combo->IsEnabledInTree() && combo->GetCurSel() < 0 && combo->GetTipValue().empty())
+            combo && combo->GetCurSel() < 0 && combo->GetTipValue().empty())
             return true;
         if (CContainerUI* container = control.AsContainer()) {
             for (int i = 0; i < container->GetCount(); ++i)
