@@ -317,8 +317,15 @@ void QtControlWidget::PaintContent(QPainter& painter) {
         return;
     }
     const QtImage* state = nullptr;
+    double opacity = 1.0;
     if (!l.enabled) {
         state = l.disabled;
+        // Without a picture of its own, a control that cannot be changed now shows the
+        // state it is in (a check box that is on stays ticked), dimmed.
+        if (!state) {
+            state = l.selected && l.selected_image ? l.selected_image : l.normal;
+            opacity = 0.45;
+        }
     } else if (l.selected) {
         if (pressed_) state = l.selected_pushed;
         if (!state && hot_) state = l.selected_hot;
@@ -330,7 +337,11 @@ void QtControlWidget::PaintContent(QPainter& painter) {
     }
     if (!state && hasFocus()) state = l.focused;
     if (!state) state = l.normal;
-    if (state) QtImageCache::Draw(painter, rect(), *state, Scale());
+    if (state) {
+        painter.setOpacity(opacity);
+        QtImageCache::Draw(painter, rect(), *state, Scale());
+        painter.setOpacity(1.0);
+    }
     const QtImage* fore = l.selected && l.selected_fore ? l.selected_fore : l.fore;
     if (fore) QtImageCache::Draw(painter, rect(), *fore, Scale());
     PaintText(painter, rect());

@@ -2,6 +2,7 @@
 // layout, repaints once per frame and none while hidden, window state both ways.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QDir>
 #include <QFontMetrics>
 #include <QImage>
@@ -12,7 +13,9 @@
 #include <QSet>
 
 #include "tests/ui/qt/qt_test_support.h"
+#include "ui/check_box_ui.h"
 #include "ui/container_ui.h"
+#include "ui/combo_ui.h"
 #include "ui/device_key_button_ui.h"
 #include "ui/list_label_element_ui.h"
 #include "ui/qt/qt_control_widget.h"
@@ -112,6 +115,75 @@ TEST_F(QtRendererTest, SliderThumbPictureIsDrawnWhateverTheSkinFolderIsCalled) {
         }
         EXPECT_GT(green, 8 * 8) << folder;
     }
+}
+
+// A check box drawn from the skin's pictures shows whether it is on in every state,
+// also while it cannot be changed (the DPI stage in use keeps its tick).
+TEST_F(QtRendererTest, CheckBoxPicturesShowTheStateAlsoWhenDisabled) {
+    for (const auto& [file, colour] : {std::pair{"off.png", QColor(255, 0, 0)}, std::pair{"on.png", QColor(0, 255, 0)}}) {
+        QImage picture(16, 16, QImage::Format_ARGB32);
+        picture.fill(colour);
+        ASSERT_TRUE(picture.save(QString::fromStdString((dir_ / file).string())));
+    }
+    auto window = OpenSkin();
+    auto* box = dynamic_cast<CCheckBoxUI*>(window->FindControl("winlockflag_option"));
+    ASSERT_NE(box, nullptr);
+    box->SetAttribute("normalimage", "off.png");
+    box->SetAttribute("selectedimage", "on.png");
+    auto* widget = WidgetOf<QtControlWidget>(*window, "winlockflag_option");
+    ASSERT_NE(widget, nullptr);
+    const struct {
+        bool on, enabled;
+    } cases[] = {{true, true}, {false, true}, {true, false}, {false, false}};
+    for (const auto& c : cases) {
+        box->SetCheck(c.on, false);
+        box->SetEnabled(c.enabled);
+        Settle();
+        const QColor seen = widget->grab().toImage().pixelColor(4, widget->height() / 2);
+        const std::string where = std::string(c.on ? "on" : "off") + (c.enabled ? "" : ", disabled");
+        // The picture of the state, full where it can be changed and dimmed where not.
+        if (c.on) {
+            EXPECT_GT(seen.green(), seen.red() + 60) << where;
+        } else {
+            EXPECT_GT(seen.red(), seen.green() + 60) << where;
+        }
+        const int strength = std::max(seen.red(), seen.green());
+        if (c.enabled) {
+            EXPECT_GT(strength, 230) << where;
+        } else {
+            EXPECT_LT(strength, 200) << where;
+        }
+    }
+}
+
+// A drop-down with no row chosen shows its tip; once a row is chosen, the row.
+TEST_F(QtRendererTest, ComboWithoutAChoiceShowsItsTip) {
+    auto window = OpenSkin();
+    CContainerUI* root = window->GetPaintManager().GetRoot()->AsContainer();
+    ASSERT_NE(root, nullptr);
+    auto combo = std::make_unique<CComboUI>();
+    CComboUI* model = combo.get();
+    model->SetName("tip_combo");
+    model->SetFixedWidth(160);
+    model->SetFixedHeight(28);
+    model->SetAttribute("tipvalue", "Choose one");
+    for (const char* text : {"First", "Second"}) {
+        auto row = std::make_unique<CListLabelElementUI>();
+        row->SetText(text);
+        model->Add(std::move(row));
+    }
+    root->Add(std::move(combo));
+    Settle();
+    auto* widget = WidgetOf<QtControlWidget>(*window, "tip_combo");
+    ASSERT_NE(widget, nullptr);
+    auto* box = widget->findChild<QComboBox*>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->currentIndex(), -1);
+    EXPECT_EQ(box->placeholderText(), QStringLiteral("Choose one"));
+    EXPECT_EQ(model->GetProperty("tipvalue"), "Choose one");
+    model->SelectItem(1, false, false);
+    Settle();
+    EXPECT_EQ(box->currentText(), QStringLiteral("Second"));
 }
 
 // A legend a little too wide is condensed or a little smaller; one that would have to
