@@ -8,7 +8,10 @@
 // Children of a scrolling container may lie outside its view; they scroll into it.
 // A drop-down shows a chosen row or its tip, never an empty box.
 
+#include <QComboBox>
 #include <QFontMetrics>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QWidget>
 
 #include <string>
@@ -79,6 +82,21 @@ private:
         if (const auto* combo = dynamic_cast<const CComboUI*>(widget.Control());
             combo && combo->GetCurSel() < 0 && combo->GetTipValue().empty()) {
             faults_.push_back(Describe(widget) + " shows an empty box: no row chosen and no tip");
+        }
+        if (const auto* box = widget.findChild<QComboBox*>(QString(), Qt::FindDirectChildrenOnly)) {
+            // Every row the box can show when chosen, and its tip, inside the box's text field.
+            QStringList shown{box->placeholderText()};
+            for (int row = 0; row < box->count(); ++row) shown << box->itemText(row);
+            QStyleOptionComboBox option;
+            option.initFrom(box);
+            option.editable = box->isEditable();
+            const QRect field =
+                box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+            for (const QString& text : shown) {
+                if (QFontMetrics(box->font()).horizontalAdvance(text) <= field.width()) continue;
+                faults_.push_back(Describe(widget) + ": its text \"" + text.toStdString() + "\" does not fit (" +
+                                  Text(field) + ")");
+            }
         }
         QtContainerWidget* container = widget.AsContainer();
         if (!container) return;
