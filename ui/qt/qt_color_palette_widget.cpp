@@ -26,29 +26,38 @@ bool QtColorPaletteWidget::Sync() {
     return moved;
 }
 
+// Both areas keep clear of the widget's edges by the size of their marks, so a mark at
+// an extreme (full saturation, the top of the hue strip) is drawn whole, not cut off.
 QRect QtColorPaletteWidget::Strip() const {
     const int w = std::max(8, Px(16));
-    return QRect(width() - w, 0, w, height());
+    const int edge = Px(3);
+    return QRect(width() - w - Px(2), edge, w, std::max(1, height() - 2 * edge));
 }
 
-QRect QtColorPaletteWidget::Square() const { return QRect(0, 0, std::max(1, width() - Strip().width() - Px(8)), height()); }
+QRect QtColorPaletteWidget::Square() const {
+    const int edge = Px(7);
+    return QRect(edge, edge, std::max(1, Strip().left() - Px(8) - edge), std::max(1, height() - 2 * edge));
+}
 
 QColor QtColorPaletteWidget::ColourAt(const QPoint& point) const {
     const QRect strip = Strip();
-    if (point.x() >= strip.left()) {
-        const float hue = std::clamp(static_cast<float>(point.y()) / std::max(1, strip.height() - 1), 0.0f, 1.0f);
+    const QRect square = Square();
+    if (point.x() > (square.right() + strip.left()) / 2) {
+        const float hue = std::clamp(static_cast<float>(point.y() - strip.top()) / std::max(1, strip.height() - 1),
+                                     0.0f, 1.0f);
         return QColor::fromHsvF(std::min(hue, 0.9999f), std::max(0.01f, colour_.hsvSaturationF()),
                                 std::max(0.01f, colour_.valueF()));
     }
-    const QRect square = Square();
-    const float sat = std::clamp(static_cast<float>(point.x()) / std::max(1, square.width() - 1), 0.0f, 1.0f);
-    const float val = 1.0f - std::clamp(static_cast<float>(point.y()) / std::max(1, square.height() - 1), 0.0f, 1.0f);
+    const float sat =
+        std::clamp(static_cast<float>(point.x() - square.left()) / std::max(1, square.width() - 1), 0.0f, 1.0f);
+    const float val =
+        1.0f - std::clamp(static_cast<float>(point.y() - square.top()) / std::max(1, square.height() - 1), 0.0f, 1.0f);
     return QColor::fromHsvF(hue_, sat, val);
 }
 
 void QtColorPaletteWidget::Track(const QPoint& point) {
     colour_ = ColourAt(point);
-    if (point.x() >= Strip().left()) hue_ = std::min(0.9999f, std::max(0.0f, colour_.hsvHueF()));
+    if (point.x() > (Square().right() + Strip().left()) / 2) hue_ = std::min(0.9999f, std::max(0.0f, colour_.hsvHueF()));
     update();
 }
 

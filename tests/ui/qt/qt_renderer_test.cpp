@@ -14,6 +14,7 @@
 
 #include "tests/ui/qt/qt_test_support.h"
 #include "ui/check_box_ui.h"
+#include "ui/color_palette_ui.h"
 #include "ui/container_ui.h"
 #include "ui/combo_ui.h"
 #include "ui/device_key_button_ui.h"
@@ -154,6 +155,37 @@ TEST_F(QtRendererTest, CheckBoxPicturesShowTheStateAlsoWhenDisabled) {
             EXPECT_LT(strength, 200) << where;
         }
     }
+}
+
+// The palette's mark is drawn whole wherever the colour lies, also in the square's
+// corner (full red) where it used to be cut by the widget's edge.
+TEST_F(QtRendererTest, PaletteMarkIsWholeAtTheEdgeOfTheSquare) {
+    auto window = OpenSkin();
+    auto* lighting = dynamic_cast<COptionUI*>(window->FindControl("deng_Op_tab"));
+    ASSERT_NE(lighting, nullptr);
+    lighting->Selected(true);
+    auto* palette = dynamic_cast<CColorPaletteUI*>(window->FindControl("deng_Color_Pallet"));
+    ASSERT_NE(palette, nullptr);
+    auto* widget = WidgetOf<QtControlWidget>(*window, "deng_Color_Pallet");
+    ASSERT_NE(widget, nullptr);
+    // The ring is the only pure white in the right half of the square and the strip.
+    auto ring = [&](std::uint32_t argb) {
+        palette->SetSelectColor(argb);
+        Settle();
+        const QImage shot = widget->grab().toImage();
+        int white = 0;
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = shot.width() / 2; x < shot.width(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                white += c.red() > 240 && c.green() > 240 && c.blue() > 240;
+            }
+        }
+        return white;
+    };
+    const int inside = ring(QColor::fromHsvF(0.0f, 0.8f, 0.5f).rgb());
+    ASSERT_GT(inside, 10);
+    const int corner = ring(0xFFFF0000u);
+    EXPECT_GT(corner, inside * 8 / 10) << corner << " of " << inside;
 }
 
 // A drop-down with no row chosen shows its tip; once a row is chosen, the row.
