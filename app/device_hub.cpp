@@ -5,6 +5,7 @@
 
 #include "app/main_wnd.h"
 #include "devices/device_option_ui.h"
+#include "devices/light_streamer.h"
 #include "devices/mp_device_power_ui.h"
 #include "devices/orvane_usb_device.h"
 #include "platform/logger.h"
@@ -32,8 +33,8 @@ constexpr unsigned kLinkWatchdog = COrvaneUSBDevice::kTimerLinkWatchdog;
 
 constexpr unsigned kReadyDelay = 500;
 constexpr unsigned kReadyRetryDelay = 3000;
-// The preview's refresh; the frames themselves go from the light threads.
-constexpr unsigned kPreviewWired = 33;
+// The preview's refresh, no faster than the frames the light threads send the devices.
+constexpr unsigned kPreviewWired = static_cast<unsigned>(LightStreamer::kPreviewPeriod.count());
 constexpr unsigned kPreviewWireless = 500;
 constexpr unsigned kPowerFirst = 50;
 constexpr unsigned kPowerEvery = 5000;

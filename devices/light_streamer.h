@@ -45,8 +45,9 @@ public:
     };
 
     // While only the preview is shown, the thread renders at the preview's refresh (the
-    // engine catches up the ticks in between), not at every tick.
-    static constexpr std::chrono::milliseconds kPreviewPeriod{33};
+    // engine catches up the ticks in between), not at every tick: as often as frames go
+    // to a device, since a preview faster than the device's lights shows nothing more.
+    static constexpr std::chrono::milliseconds kPreviewPeriod = FramePacer::kFramePeriod;
 
     // Changed frames go at most one per `frame_period` (FramePacer).
     LightStreamer(LightEngine& engine, Device& device, Clock::TimePoint::duration frame_period = FramePacer::kFramePeriod)

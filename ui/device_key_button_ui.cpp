@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ui/paint_manager_ui.h"
 #include "ui/resource_manager.h"
 
 namespace lumora {
@@ -24,7 +25,7 @@ void CDeviceKeyButtonUI::SetKeyColor(std::uint32_t colour, int brightness) {
     if (colour == colour_ && brightness == brightness_) return;
     colour_ = colour;
     brightness_ = brightness;
-    Invalidate();
+    if (CPaintManagerUI* manager = GetManager()) manager->InvalidateColour(this);
 }
 
 void CDeviceKeyButtonUI::SetLit(bool lit) {

@@ -588,6 +588,10 @@ void CPaintManagerUI::Invalidate(CControlUI* control) {
     if (IUiRenderer* renderer = GetRenderer()) renderer->ControlChanged(*control);
 }
 
+void CPaintManagerUI::InvalidateColour(CControlUI* control) {
+    if (IUiRenderer* renderer = GetRenderer()) renderer->ControlColourChanged(*control);
+}
+
 void CPaintManagerUI::TreeChanged(CControlUI* container) {
     names_dirty_ = true;
     if (IUiRenderer* renderer = GetRenderer()) renderer->TreeChanged(*this, container);

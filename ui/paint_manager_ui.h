@@ -163,6 +163,8 @@ public:
     void NamesChanged() { names_dirty_ = true; }
     void AddDelayedCleanup(std::unique_ptr<CControlUI> control);
     void Invalidate(CControlUI* control);
+    // Only the control's light colour changed (IUiRenderer::ControlColourChanged).
+    void InvalidateColour(CControlUI* control);
     void TreeChanged(CControlUI* container);
 
 private:

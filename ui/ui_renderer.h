@@ -25,6 +25,9 @@ public:
     virtual void WindowChanged(CWindowWnd& /*window*/) {}
     // A control's look changed (text, colour, state, images, visibility, ...).
     virtual void ControlChanged(CControlUI& /*control*/) {}
+    // Only the light colour of a key of a device picture changed (the live preview, many
+    // a second): a renderer may redraw that colour without reading the rest again.
+    virtual void ControlColourChanged(CControlUI& control) { ControlChanged(control); }
     // Children were added to or removed from the container (or a root attached).
     virtual void TreeChanged(CPaintManagerUI& /*manager*/, CControlUI* /*container*/) {}
     // Fonts, DPI or language of a paint manager changed: redraw all of it.

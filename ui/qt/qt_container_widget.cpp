@@ -11,6 +11,8 @@
 #include "ui/container_ui.h"
 #include "ui/horizontal_layout_ui.h"
 #include "ui/list_ui.h"
+#include "ui/qt/qt_key_button_widget.h"
+#include "ui/qt/qt_key_picture_widget.h"
 #include "ui/qt/qt_window.h"
 #include "ui/ui_text.h"
 #include "ui/vertical_layout_ui.h"
@@ -86,6 +88,7 @@ bool QtContainerWidget::Sync() {
         for (const auto& child : children_) {
             if (child && child->parentWidget() != host) child->setParent(host);
         }
+        UpdatePicture();
     }
     // A container switched on or off changes what its descendants look like.
     const bool enabled = control->IsEnabledInTree();
@@ -94,7 +97,7 @@ bool QtContainerWidget::Sync() {
         for (const auto& child : children_) {
             if (child) {
                 child->Sync();
-                child->update();
+                child->Repaint();
             }
         }
     }
@@ -109,17 +112,42 @@ void QtContainerWidget::SetChildren(std::vector<QPointer<QtControlWidget>> child
     for (const auto& child : children_) {
         if (child) child->raise();
     }
+    UpdatePicture();
+}
+
+void QtContainerWidget::UpdatePicture() {
+    // A device picture: only keys and lights, none scrolled.
+    bool keys = !children_.empty() && !scroll_;
+    for (const auto& child : children_) keys = keys && dynamic_cast<QtKeyButtonWidget*>(child.data()) != nullptr;
+    if (!keys) {
+        if (picture_) {
+            picture_->hide();
+            picture_->deleteLater();
+            picture_ = nullptr;
+        }
+        return;
+    }
+    if (!picture_) {
+        picture_ = new QtKeyPictureWidget(Window(), *this);
+        picture_->setGeometry(rect());
+        picture_->show();
+    }
+    picture_->raise();  // over every key, new ones too
+    picture_->Invalidate();
+    picture_->update();
 }
 
 void QtContainerWidget::resizeEvent(QResizeEvent* event) {
     QtControlWidget::resizeEvent(event);
     if (scroll_) scroll_->setGeometry(rect());
+    if (picture_) picture_->setGeometry(rect());
 }
 
 void QtContainerWidget::LayoutChildren() {
     const double s = Scale();
     QSize area = size();
     if (scroll_) scroll_->setGeometry(rect());
+    if (picture_ && picture_->geometry() != rect()) picture_->setGeometry(rect());
     LayoutBox box;
     box.kind = kind_;
     box.width = area.width();

@@ -17,6 +17,8 @@ class QScrollArea;
 
 namespace lumora {
 
+class QtKeyPictureWidget;
+
 class QtContainerWidget : public QtControlWidget {
 public:
     QtContainerWidget(QtWindow& window, CControlUI& control, QWidget* parent);
@@ -28,6 +30,9 @@ public:
     QWidget* ChildHost();
     const std::vector<QPointer<QtControlWidget>>& Children() const { return children_; }
     void SetChildren(std::vector<QPointer<QtControlWidget>> children);
+    // The surface that draws the keys of a device picture (a container holding only keys
+    // and lights, QtKeyPictureWidget); null for any other container.
+    QtKeyPictureWidget* Picture() const { return picture_; }
     // Places the children and, below them, their children. Hidden parts are left
     // until they are shown.
     void LayoutChildren();
@@ -37,6 +42,7 @@ protected:
 
 private:
     void ApplyScroll();
+    void UpdatePicture();
 
     std::vector<QPointer<QtControlWidget>> children_;
     LayoutBox::Kind kind_ = LayoutBox::Kind::Stack;
@@ -53,6 +59,7 @@ private:
     std::string applied_scroll_;
     QScrollArea* scroll_ = nullptr;
     QWidget* content_ = nullptr;
+    QPointer<QtKeyPictureWidget> picture_;
 };
 
 }  // namespace lumora

@@ -24,7 +24,9 @@
 #include "ui/list_text_element_ui.h"
 #include "ui/option_ui.h"
 #include "ui/paint_manager_ui.h"
+#include "ui/qt/qt_container_widget.h"
 #include "ui/qt/qt_image_cache.h"
+#include "ui/qt/qt_key_picture_widget.h"
 #include "ui/qt/qt_renderer.h"
 #include "ui/qt/qt_theme.h"
 #include "ui/qt/qt_window.h"
@@ -122,6 +124,7 @@ int QtControlWidget::Px(int skin_pixels) const { return static_cast<int>(std::lr
 bool QtControlWidget::Sync() {
     CControlUI* control = Control();
     if (!control) return false;
+    ++look_serial_;
     ReadLook(*control);
 
     Geometry geometry;
@@ -268,9 +271,22 @@ void QtControlWidget::ReadLook(const CControlUI& c) {
 // --- painting
 
 void QtControlWidget::paintEvent(QPaintEvent* /*event*/) {
+    QPainter painter(this);
+    PaintWidget(painter);
+}
+
+void QtControlWidget::Repaint() {
+    auto* container = dynamic_cast<QtContainerWidget*>(parentWidget());
+    if (QtKeyPictureWidget* picture = container ? container->Picture() : nullptr) {
+        picture->update(geometry());
+        return;
+    }
+    update();
+}
+
+void QtControlWidget::PaintWidget(QPainter& painter) {
     ++paints_;
     Renderer().CountPaint();
-    QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     PaintBackground(painter);
@@ -394,9 +410,10 @@ QRect QtControlWidget::CheckTextArea() const {
 
 void QtControlWidget::PaintBorder(QPainter& painter) {
     const Look& l = look_;
+    if (l.border_size <= 0) return;
     QColor colour = l.border;
-    if (hasFocus() && l.focus_border.isValid()) colour = l.focus_border;
-    if (l.border_size <= 0 || !colour.isValid()) return;
+    if (l.focus_border.isValid() && hasFocus()) colour = l.focus_border;
+    if (!colour.isValid()) return;
     const double width = std::max(1, Px(l.border_size));
     QPen pen(colour, width);
     pen.setJoinStyle(Qt::MiterJoin);
@@ -529,7 +546,7 @@ void QtControlWidget::mousePressEvent(QMouseEvent* event) {
         return;
     }
     pressed_ = true;
-    update();
+    Repaint();
 }
 
 void QtControlWidget::mouseMoveEvent(QMouseEvent* event) {
@@ -541,7 +558,7 @@ void QtControlWidget::mouseMoveEvent(QMouseEvent* event) {
         const bool inside = rect().contains(event->position().toPoint());
         if (inside != hot_) {
             hot_ = inside;
-            update();
+            Repaint();
         }
     }
 }
@@ -558,7 +575,7 @@ void QtControlWidget::mouseReleaseEvent(QMouseEvent* event) {
     }
     if (!pressed_) return;
     pressed_ = false;
-    update();
+    Repaint();
     if (rect().contains(event->position().toPoint())) Act("click");
 }
 
@@ -574,22 +591,22 @@ void QtControlWidget::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void QtControlWidget::enterEvent(QEnterEvent* /*event*/) {
     hot_ = true;
-    if (look_.clickable || look_.row || look_.hot || look_.hot_bk.isValid()) update();
+    if (look_.clickable || look_.row || look_.hot || look_.hot_bk.isValid()) Repaint();
 }
 
 void QtControlWidget::leaveEvent(QEvent* /*event*/) {
     hot_ = false;
-    if (look_.clickable || look_.row || look_.hot || look_.hot_bk.isValid()) update();
+    if (look_.clickable || look_.row || look_.hot || look_.hot_bk.isValid()) Repaint();
 }
 
 void QtControlWidget::focusInEvent(QFocusEvent* event) {
     FocusEntered(event->reason());
-    if (look_.focused || look_.focus_border.isValid()) update();
+    if (look_.focused || look_.focus_border.isValid()) Repaint();
 }
 
 void QtControlWidget::focusOutEvent(QFocusEvent* event) {
     FocusLeft(event->reason());
-    if (look_.focused || look_.focus_border.isValid()) update();
+    if (look_.focused || look_.focus_border.isValid()) Repaint();
 }
 
 void QtControlWidget::FocusEntered(Qt::FocusReason reason) {

@@ -21,6 +21,7 @@
 #include <QWidget>
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -49,8 +50,17 @@ public:
     void Detach();
     // The control this widget was made for, as a key only (never followed).
     const CControlUI* Key() const { return key_; }
-    // Times this widget painted itself.
+    // Times this widget was painted (by itself or by the key picture it lies under).
     std::size_t Paints() const { return paints_; }
+    // Paints the control into painter, whose origin is the widget's top left.
+    void PaintWidget(QPainter& painter);
+    // Schedules a repaint: of the widget, or of its rectangle in the key picture that
+    // draws it (Qt would drop an update of a widget under that opaque surface).
+    void Repaint();
+    // Grows at every Sync: what the control looks like may have changed.
+    std::uint64_t LookSerial() const { return look_serial_; }
+    bool IsHot() const { return hot_; }
+    bool IsPressed() const { return pressed_; }
 
     // Reads the control into the widget. True when the change moves or sizes
     // something (the window then lays out again). The caller repaints it.
@@ -123,7 +133,7 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
-    void PaintBackground(QPainter& painter);
+    virtual void PaintBackground(QPainter& painter);
     virtual void PaintContent(QPainter& painter);
     void PaintText(QPainter& painter, const QRect& area);
     // The text box of PaintText over area.
@@ -144,8 +154,6 @@ protected:
     double Scale() const;
     int Px(int skin_pixels) const;
     const Look& GetLook() const { return look_; }
-    bool IsHot() const { return hot_; }
-    bool IsPressed() const { return pressed_; }
     QColor CurrentTextColour() const;
 
 private:
@@ -163,6 +171,7 @@ private:
     bool drag_ = false;
     QString tooltip_;
     std::size_t paints_ = 0;
+    std::uint64_t look_serial_ = 0;
 };
 
 }  // namespace lumora

@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QLinearGradient>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPainter>
 
 #include <algorithm>
@@ -51,11 +52,24 @@ void QtKeyButtonWidget::mouseMoveEvent(QMouseEvent* event) {
 
 bool QtKeyButtonWidget::Sync() {
     const bool moved = QtControlWidget::Sync();
+    ReadColour();
     if (const auto* key = dynamic_cast<const CDeviceKeyButtonUI*>(Control())) {
-        shown_ = LitColour(key->GetKeyColor(), key->GetBrightness());
         lit_ = key->IsLit();
+        legend_text_ = QString::fromStdString(key->GetLegend());
     }
     return moved;
+}
+
+bool QtKeyButtonWidget::SyncColour() {
+    const QColor was = shown_;
+    ReadColour();
+    // Unlit, a see-through key shows nothing of its colour, whatever it is.
+    return shown_ != was && (Glowing() || was.red() + was.green() + was.blue() > 0);
+}
+
+void QtKeyButtonWidget::ReadColour() {
+    if (const auto* key = dynamic_cast<const CDeviceKeyButtonUI*>(Control()))
+        shown_ = LitColour(key->GetKeyColor(), key->GetBrightness());
 }
 
 QtKeyButtonWidget::Label QtKeyButtonWidget::FitLabel(const QString& text, const QFont& font, const QRect& area,
@@ -158,10 +172,8 @@ QtKeyButtonWidget::Label QtKeyButtonWidget::FittedLabel() const {
     Label label = FitLabel(look.text, look.font, area, s, look.align);
     if (!label.squeezed) return label;
     // A key doing its own job shows its cap's legend ("PgDn") rather than its name squeezed.
-    const auto* key = dynamic_cast<const CDeviceKeyButtonUI*>(Control());
-    const QString legend = key ? QString::fromStdString(key->GetLegend()) : QString();
-    if (legend.isEmpty() || legend == look.text) return label;
-    Label shorter = FitLabel(legend, look.font, area, s, look.align);
+    if (legend_text_.isEmpty() || legend_text_ == look.text) return label;
+    Label shorter = FitLabel(legend_text_, look.font, area, s, look.align);
     return !shorter.elided && (!shorter.squeezed || label.elided) ? shorter : label;
 }
 
@@ -184,29 +196,72 @@ void QtKeyButtonWidget::PaintLabel(QPainter& painter) {
     painter.drawText(label.area, label.flags, label.text);
 }
 
-void QtKeyButtonWidget::PrepareShapes() {
+bool QtKeyButtonWidget::IsPlainLight() const {
     const Look& look = GetLook();
-    const qreal ratio = devicePixelRatioF();
-    const QString key = QStringLiteral("%1x%2@%3|%4|%5|%6")
-                            .arg(width())
-                            .arg(height())
-                            .arg(ratio)
-                            .arg(look.text, look.font.key())
-                            .arg(CurrentTextColour().rgba());
-    if (key == shapes_key_) return;
-    shapes_key_ = key;
-    tinted_colour_ = QColor();
+    return look.text.isEmpty() && !look.normal && !look.hot && !look.pushed && !look.focused && !look.disabled &&
+           !look.bk_image && !look.fore && look.border_size == 0 && !look.bk.isValid();
+}
 
+void QtKeyButtonWidget::PaintLitAs(QPainter& painter, QColor colour, bool glow) {
+    const QColor shown = shown_;
+    shown_ = colour;
+    glow_forced_ = glow;
+    PaintWidget(painter);
+    glow_forced_ = false;
+    shown_ = shown;
+}
+
+bool QtKeyButtonWidget::AtRest() const {
+    // A see-through key over its light, not lit, glowing, chosen, hovered or pressed: its
+    // tint and its legend are one picture.
+    const Look& look = GetLook();
+    return !look.normal && !look.bk_image && look.bk.isValid() && look.bk.alpha() < 255 && !Glowing() && !lit_ &&
+           look.enabled && !look.selected && !IsHot() && !IsPressed();
+}
+
+void QtKeyButtonWidget::PaintBackground(QPainter& painter) {
+    if (AtRest()) return;  // part of the key's picture (PaintContent)
+    QtControlWidget::PaintBackground(painter);
+}
+
+void QtKeyButtonWidget::PrepareShapes(const QPainter& painter) {
+    const Look& look = GetLook();
+    // The ratio of what is painted on (the window's backing store, or a grab): asking the
+    // widget goes through its screen, which costs more than the rest of a frame's paint.
+    const QPaintDevice* device = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
+    const qreal ratio = device ? device->devicePixelRatioF() : devicePixelRatioF();
     const double s = Scale();
+    const QRgb text_colour = CurrentTextColour().rgba();
+    const QRgb bk = look.bk.isValid() ? look.bk.rgba() : 0;
+    // Compared field by field: a frame builds nothing.
+    const ShapeInputs& was = shape_inputs_;
+    if (was.size == size() && was.ratio == ratio && was.scale == s && was.lit == lit_ && was.text_colour == text_colour &&
+        was.bk == bk && was.text == look.text && was.legend == legend_text_ && was.font == look.font) {
+        return;
+    }
+    shape_inputs_ = ShapeInputs{size(), ratio, s, lit_, text_colour, bk, look.text, legend_text_, look.font};
+    tinted_colour_ = QColor();
+    glow_colour_ = QColor();
+
     const QSize pixels = (QSizeF(size()) * ratio).toSize().expandedTo(QSize(1, 1));
     const QRectF r = QRectF(rect()).adjusted(1.0 * s, 1.0 * s, -1.0 * s, -1.0 * s);
     const double radius = std::max(2.0, std::min(r.width(), r.height()) * 0.18);
     const double edge = std::max(1.5, 2.0 * s);
     const QRectF cap = r.adjusted(edge, edge, -edge, -edge);
+    auto image = [&] {
+        QImage made(pixels, QImage::Format_ARGB32_Premultiplied);
+        made.setDevicePixelRatio(ratio);
+        made.fill(Qt::transparent);
+        return made;
+    };
+    auto ring = [&](QPainter& p) {
+        const double pen = std::max(1.2, 1.5 * s);
+        p.setPen(QPen(QtTheme::Accent(), pen));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(r.adjusted(pen / 2, pen / 2, -pen / 2, -pen / 2), radius, radius);
+    };
 
-    shape_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-    shape_.setDevicePixelRatio(ratio);
-    shape_.fill(Qt::transparent);
+    shape_ = image();
     {
         QPainter p(&shape_);
         p.setRenderHint(QPainter::Antialiasing);
@@ -215,12 +270,11 @@ void QtKeyButtonWidget::PrepareShapes() {
         p.drawRoundedRect(r, radius, radius);
     }
 
-    // Dark glass over the LED: the colour shows at its edge and through the cap.
-    cap_lit_ = QPixmap(pixels);
-    cap_lit_.setDevicePixelRatio(ratio);
-    cap_lit_.fill(Qt::transparent);
+    // What lies over the LED of a lit key, the accent ring included when the key is
+    // chosen: dark glass the colour shows through. Only the tint under it changes.
+    QImage over = image();
     {
-        QPainter p(&cap_lit_);
+        QPainter p(&over);
         p.setRenderHint(QPainter::Antialiasing);
         QLinearGradient glass(cap.topLeft(), cap.bottomLeft());
         QColor top = QtTheme::SurfaceHigh();
@@ -232,6 +286,28 @@ void QtKeyButtonWidget::PrepareShapes() {
         p.setPen(Qt::NoPen);
         p.setBrush(glass);
         p.drawRoundedRect(cap, radius * 0.8, radius * 0.8);
+        if (lit_) ring(p);
+    }
+    // The tint shows through the glass by this much at each pixel (the shape's coverage
+    // times what the glass lets through). Along a row most pixels are alike (the glass is
+    // a vertical gradient), so the image is kept as runs of equal pixels: a frame
+    // computes one value per run and fills it.
+    lit_over_ = over;
+    lit_runs_.clear();
+    lit_rows_.assign(static_cast<std::size_t>(pixels.height()) + 1, 0);
+    for (int y = 0; y < pixels.height(); ++y) {
+        const auto* shape = reinterpret_cast<const QRgb*>(shape_.constScanLine(y));
+        const auto* glass = reinterpret_cast<const QRgb*>(over.constScanLine(y));
+        for (int x = 0; x < pixels.width(); ++x) {
+            const auto through = static_cast<std::uint8_t>((qAlpha(shape[x]) * (255u - qAlpha(glass[x])) + 127u) / 255u);
+            // A row's first pixel always starts a run.
+            if (x > 0 && lit_runs_.back().glass == glass[x] && lit_runs_.back().through == through) {
+                ++lit_runs_.back().length;
+            } else {
+                lit_runs_.push_back(GlowRun{static_cast<std::uint16_t>(x), 1, through, glass[x]});
+            }
+        }
+        lit_rows_[static_cast<std::size_t>(y) + 1] = lit_runs_.size();
     }
 
     key_unlit_ = QPixmap(pixels);
@@ -248,6 +324,15 @@ void QtKeyButtonWidget::PrepareShapes() {
         p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
     }
 
+    ring_ = QPixmap(pixels);
+    ring_.setDevicePixelRatio(ratio);
+    ring_.fill(Qt::transparent);
+    {
+        QPainter p(&ring_);
+        p.setRenderHint(QPainter::Antialiasing);
+        ring(p);
+    }
+
     // The legend goes over everything, the accent ring too, so nothing hides it.
     legend_ = QPixmap(pixels);
     legend_.setDevicePixelRatio(ratio);
@@ -257,6 +342,16 @@ void QtKeyButtonWidget::PrepareShapes() {
         p.setRenderHint(QPainter::Antialiasing);
         PaintLabel(p);
     }
+    // A key at rest: its see-through tint with the legend over it.
+    at_rest_ = QPixmap(pixels);
+    at_rest_.setDevicePixelRatio(ratio);
+    at_rest_.fill(Qt::transparent);
+    if (look.bk.isValid()) {
+        QPainter p(&at_rest_);
+        p.setRenderHint(QPainter::Antialiasing);
+        QtControlWidget::PaintBackground(p);
+        p.drawPixmap(QPointF(0, 0), legend_);
+    }
 }
 
 const QImage& QtKeyButtonWidget::Tinted() {
@@ -265,24 +360,54 @@ const QImage& QtKeyButtonWidget::Tinted() {
         tinted_ = QImage(shape_.size(), QImage::Format_ARGB32_Premultiplied);
         tinted_.setDevicePixelRatio(shape_.devicePixelRatio());
     }
-    // Drawn into the same image each time: a frame allocates nothing.
-    QPainter p(&tinted_);
-    p.setCompositionMode(QPainter::CompositionMode_Source);
-    p.drawImage(QPointF(0, 0), shape_);
-    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    p.fillRect(QRectF(QPointF(0, 0), QSizeF(tinted_.size()) / tinted_.devicePixelRatio()), shown_);
+    // The shape is white with its coverage as alpha: each pixel is the colour at that
+    // coverage. Written in place, a frame allocates nothing.
+    const QRgb colour = shown_.rgb() & 0xFFFFFFu;
+    const int width = shape_.width();
+    const int height = shape_.height();
+    for (int y = 0; y < height; ++y) {
+        const auto* from = reinterpret_cast<const QRgb*>(shape_.constScanLine(y));
+        auto* to = reinterpret_cast<QRgb*>(tinted_.scanLine(y));
+        for (int x = 0; x < width; ++x) to[x] = qPremultiply((from[x] & 0xFF000000u) | colour);
+    }
     tinted_colour_ = shown_;
     return tinted_;
+}
+
+const QImage& QtKeyButtonWidget::Glow() {
+    if (glow_colour_ == shown_ && glow_.size() == lit_over_.size()) return glow_;
+    if (glow_.size() != lit_over_.size()) {
+        glow_ = QImage(lit_over_.size(), QImage::Format_ARGB32_Premultiplied);
+        glow_.setDevicePixelRatio(lit_over_.devicePixelRatio());
+    }
+    // Glass + colour * through, channel by channel: premultiplied, no channel exceeds
+    // its alpha, and the alphas add up to at most 255, so the sum never carries.
+    const QRgb colour = shown_.rgb() & 0xFFFFFFu;
+    const int height = glow_.height();
+    for (int y = 0; y < height; ++y) {
+        auto* to = reinterpret_cast<QRgb*>(glow_.scanLine(y));
+        for (std::size_t i = lit_rows_[static_cast<std::size_t>(y)]; i < lit_rows_[static_cast<std::size_t>(y) + 1]; ++i) {
+            const GlowRun& run = lit_runs_[i];
+            std::fill_n(to + run.start, run.length, run.glass + qPremultiply((static_cast<QRgb>(run.through) << 24) | colour));
+        }
+    }
+    glow_colour_ = shown_;
+    return glow_;
 }
 
 void QtKeyButtonWidget::PaintContent(QPainter& painter) {
     const Look& look = GetLook();
     const double s = Scale();
-    PrepareShapes();
+    PrepareShapes(painter);
+    if (AtRest()) {
+        painter.drawPixmap(QPointF(0, 0), at_rest_);
+        return;
+    }
     const QtImage* picture = look.normal;
     if (IsPressed() && look.pushed) picture = look.pushed;
     if (IsHot() && !IsPressed() && look.hot) picture = look.hot;
 
+    bool ringed = false;
     if (picture) {
         QtImageCache::Draw(painter, rect(), *picture, s);
         if (Glowing()) {
@@ -294,8 +419,8 @@ void QtKeyButtonWidget::PaintContent(QPainter& painter) {
             painter.restore();
         }
     } else if (Glowing()) {
-        painter.drawImage(QPointF(0, 0), Tinted());
-        painter.drawPixmap(QPointF(0, 0), cap_lit_);
+        painter.drawImage(QPointF(0, 0), Glow());  // the ring of a chosen key included
+        ringed = true;
     } else if (look.bk.isValid() && look.bk.alpha() < 255) {
         // A see-through key laid over its light (the skins stack key buttons on light
         // buttons): only the skin's tint and the legend, so the light below shows.
@@ -303,10 +428,12 @@ void QtKeyButtonWidget::PaintContent(QPainter& painter) {
         painter.drawPixmap(QPointF(0, 0), key_unlit_);
     }
 
-    if (lit_ || (IsHot() && !picture)) {
+    if (lit_ && !ringed) {
+        painter.drawPixmap(QPointF(0, 0), ring_);
+    } else if (!lit_ && IsHot() && !picture) {
         const QRectF r = QRectF(rect()).adjusted(1.0 * s, 1.0 * s, -1.0 * s, -1.0 * s);
         const double radius = std::max(2.0, std::min(r.width(), r.height()) * 0.18);
-        const double pen = lit_ ? std::max(1.2, 1.5 * s) : std::max(1.0, s);
+        const double pen = std::max(1.0, s);
         painter.setPen(QPen(QtTheme::Accent(), pen));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(r.adjusted(pen / 2, pen / 2, -pen / 2, -pen / 2), radius, radius);

@@ -18,8 +18,9 @@
 // A key that does its own job draws its cap's legend ("PgDn") in place of its
 // function's name ("Page Down") where the name would have to be squeezed.
 //
-// A lighting effect recolours every key each frame, so the shapes are drawn once
-// per size into images and a frame only tints and copies them.
+// A lighting effect recolours every key each frame, so the shapes, the accent ring
+// and the legend are drawn once per size, scale, text and language into images, and
+// a frame only reads the colour (SyncColour), tints the key's shape and copies them.
 
 #include <QColor>
 #include <QFont>
@@ -52,6 +53,8 @@ public:
     };
 
     bool Sync() override;
+    // Reads only the light colour; true when the key looks different (repaint it).
+    bool SyncColour();
     // The colour the key shows: each channel scaled by the brightness.
     static QColor LitColour(std::uint32_t key_colour, int brightness);
     QColor ShownColour() const { return shown_; }
@@ -60,29 +63,70 @@ public:
     std::optional<TextBox> DrawnText() const override;
     // The legend fitted into area (see above); scale maps skin pixels to ours.
     static Label FitLabel(const QString& text, const QFont& font, const QRect& area, double scale, int align);
+    // Lit in a colour (not black), or painted as if (PaintLitAs).
+    bool Glowing() const { return glow_forced_ || shown_.red() + shown_.green() + shown_.blue() > 0; }
+    // A light of a picture: no legend and no skin pictures, so what it shows is its
+    // colour through the glass (or the unlit key), and a key picture may compose it.
+    bool IsPlainLight() const;
+    // Paints the key as it looks lit in `colour` (glow: through the glass even when the
+    // colour is black) or unlit, whatever it shows now.
+    void PaintLitAs(QPainter& painter, QColor colour, bool glow);
 
 protected:
+    void PaintBackground(QPainter& painter) override;
     void PaintContent(QPainter& painter) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
-    bool Glowing() const { return shown_.red() + shown_.green() + shown_.blue() > 0; }
-    void PrepareShapes();
+    bool AtRest() const;
+    void PrepareShapes(const QPainter& painter);
     void PaintLabel(QPainter& painter);
+    // The shape in the shown colour (under a skin's key picture).
     const QImage& Tinted();
+    // A lit key without a skin picture: the shape in its colour under the glass (and the
+    // ring of a chosen key), composed for the shown colour.
+    const QImage& Glow();
+    void ReadColour();
 
     QColor shown_;
+    bool glow_forced_ = false;
     bool lit_ = false;
+    QString legend_text_;  // the cap's own legend, where the key does its own job
     // The keys this press has painted by dragging, in order.
     std::vector<const QtKeyButtonWidget*> dragged_;
 
-    // Drawn once per size, text and font.
-    QString shapes_key_;
+    // What the pictures below were drawn for; compared at each paint (cheap) and drawn
+    // again when anything differs.
+    struct ShapeInputs {
+        QSize size;
+        qreal ratio = 0;
+        double scale = 0;
+        bool lit = false;
+        QRgb text_colour = 0;
+        QRgb bk = 0;
+        QString text;
+        QString legend;
+        QFont font;
+    };
+    ShapeInputs shape_inputs_;
     QImage shape_;         // the key's outline filled white, to be tinted
-    QPixmap cap_lit_;      // the cap over a lit key: dark glass the colour shows through
+    QImage lit_over_;      // the glass over a lit key's LED (and the ring of a chosen key)
+    // Runs of equal pixels of the glass and of how much of the tint shows through it.
+    struct GlowRun {
+        std::uint16_t start = 0;
+        std::uint16_t length = 0;
+        std::uint8_t through = 0;
+        QRgb glass = 0;
+    };
+    std::vector<GlowRun> lit_runs_;
+    std::vector<std::size_t> lit_rows_;  // each row's first run; the last entry ends the last row
     QPixmap key_unlit_;    // a whole unlit key
+    QPixmap ring_;         // the accent ring of a key chosen by the user
     QPixmap legend_;       // the legend, drawn last
+    QPixmap at_rest_;      // a see-through key's tint and legend (AtRest)
+    QImage glow_;          // Glow() for glow_colour_
+    QColor glow_colour_;
     QImage tinted_;        // shape_ in the current colour
     QColor tinted_colour_;
 };

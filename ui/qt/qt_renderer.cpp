@@ -300,6 +300,17 @@ void QtRenderer::ControlChanged(CControlUI& control) {
     }
 }
 
+void QtRenderer::ControlColourChanged(CControlUI& control) {
+    QtWindow* window = QtWindowOf(control.GetManager());
+    if (!window) {
+        ControlChanged(control);
+        return;
+    }
+    window->MarkColourDirty(control);
+    const CControlUI* parent = control.GetParent();
+    if (window->IsShownInModel() && (!parent || parent->IsVisible())) ScheduleFlush();
+}
+
 void QtRenderer::TreeChanged(CPaintManagerUI& manager, CControlUI* container) {
     if (QtWindow* window = QtWindowOf(&manager)) {
         window->MarkTreeDirty(container);

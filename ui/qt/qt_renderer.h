@@ -59,6 +59,7 @@ public:
     struct Stats {
         std::size_t flushes = 0;         // frames that applied changes
         std::size_t synced_controls = 0; // controls read into their widgets
+        std::size_t synced_colours = 0;  // light colours read into key widgets (the preview)
         std::size_t layouts = 0;         // window layout passes
         std::size_t paints = 0;          // control widget paints
     };
@@ -106,6 +107,7 @@ public:
     // --- called by the widgets
     void CountPaint() { ++stats_.paints; }
     void CountSync() { ++stats_.synced_controls; }
+    void CountColourSync() { ++stats_.synced_colours; }
     void CountLayout() { ++stats_.layouts; }
     // After user input reached the model: end finished modal loops, draw soon.
     void AfterUserAction();
@@ -116,6 +118,7 @@ public:
     void WindowDestroyed(CWindowWnd& window) override;
     void WindowChanged(CWindowWnd& window) override;
     void ControlChanged(CControlUI& control) override;
+    void ControlColourChanged(CControlUI& control) override;
     void TreeChanged(CPaintManagerUI& manager, CControlUI* container) override;
     void ManagerChanged(CPaintManagerUI& manager) override;
     void FontFileAdded(const std::string& path) override;

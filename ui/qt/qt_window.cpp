@@ -24,6 +24,7 @@
 #include "ui/qt/qt_control_widget.h"
 #include "ui/qt/qt_edit_widget.h"
 #include "ui/qt/qt_key_button_widget.h"
+#include "ui/qt/qt_key_picture_widget.h"
 #include "ui/qt/qt_progress_widget.h"
 #include "ui/qt/qt_renderer.h"
 #include "ui/qt/qt_slider_widget.h"
@@ -84,6 +85,7 @@ void QtWindow::Detach() {
     manager_ = nullptr;
     dirty_controls_.clear();
     dirty_trees_.clear();
+    dirty_colours_.clear();
     parked_.clear();
     dragging_ = false;
     hide();
@@ -103,6 +105,15 @@ void QtWindow::MarkControlDirty(CControlUI& control) {
     auto [it, added] = dirty_controls_.try_emplace(&control, Pending{&control, {}});
     // A new control may have the address of one gone since.
     if (added || it->second.life.expired()) it->second = Pending{&control, control.LifeToken()};
+    dirty_colours_.erase(&control);  // read whole, colour included
+}
+
+void QtWindow::MarkColourDirty(CControlUI& control) {
+    if (root_dirty_ || all_dirty_) return;
+    if (auto whole = dirty_controls_.find(&control); whole != dirty_controls_.end() && !whole->second.life.expired())
+        return;
+    auto [it, added] = dirty_colours_.try_emplace(&control, Pending{&control, {}});
+    if (added || it->second.life.expired()) it->second = Pending{&control, control.LifeToken()};
 }
 
 void QtWindow::MarkTreeDirty(CControlUI* container) {
@@ -118,6 +129,7 @@ void QtWindow::MarkAllDirty() {
     all_dirty_ = true;
     layout_dirty_ = true;
     dirty_controls_.clear();
+    dirty_colours_.clear();
 }
 
 bool QtWindow::IsShownInModel() const {
@@ -126,7 +138,8 @@ bool QtWindow::IsShownInModel() const {
 }
 
 bool QtWindow::HasPendingContent() const {
-    return root_dirty_ || all_dirty_ || layout_dirty_ || !dirty_controls_.empty() || !dirty_trees_.empty();
+    return root_dirty_ || all_dirty_ || layout_dirty_ || !dirty_controls_.empty() || !dirty_trees_.empty() ||
+           !dirty_colours_.empty();
 }
 
 bool QtWindow::Sync() {
@@ -234,7 +247,7 @@ void QtWindow::RebuildChildren(CControlUI& control) {
         for (CControlUI* p = control.GetParent(); p; p = p->GetParent()) {
             if (QtControlWidget* above = WidgetFor(*p)) {
                 if (above->Sync()) layout_dirty_ = true;
-                above->update();
+                above->Repaint();
                 break;
             }
         }
@@ -244,7 +257,7 @@ void QtWindow::RebuildChildren(CControlUI& control) {
     const CContainerUI* model = control.AsContainer();
     if (!container || !model) {
         if (widget->Sync()) layout_dirty_ = true;
-        widget->update();
+        widget->Repaint();
         return;
     }
     std::unordered_map<const CControlUI*, QtControlWidget*> existing;
@@ -284,6 +297,7 @@ void QtWindow::SyncContent() {
         all_dirty_ = false;
         dirty_controls_.clear();
         dirty_trees_.clear();
+        dirty_colours_.clear();
         parked_.clear();
         RebuildRoot();
         layout_dirty_ = true;
@@ -298,12 +312,14 @@ void QtWindow::SyncContent() {
     std::vector<QPointer<QtControlWidget>> synced;
     auto sync = [&](QtControlWidget* widget) {
         renderer_.CountSync();
+        if (widget->AsContainer()) ++look_generation_;
         if (widget->Sync()) layout_dirty_ = true;
         synced.emplace_back(widget);
     };
     if (all_dirty_) {
         all_dirty_ = false;
         dirty_controls_.clear();
+        dirty_colours_.clear();
         parked_.clear();
         std::vector<QPointer<QtControlWidget>> all;
         all.reserve(widgets_.size());
@@ -325,6 +341,27 @@ void QtWindow::SyncContent() {
             // A combo box row changed: the box shows it.
             for (CControlUI* p = pending.control->GetParent(); !widget && p; p = p->GetParent()) widget = WidgetFor(*p);
             if (widget) sync(widget);
+        }
+    }
+    if (!dirty_colours_.empty()) {
+        auto colours = std::move(dirty_colours_);
+        dirty_colours_.clear();
+        for (auto& [key, pending] : colours) {
+            if (pending.life.expired()) continue;
+            const CControlUI* parent = pending.control->GetParent();
+            if (parent && !parent->IsVisible()) {
+                parked_.try_emplace(key, pending);
+                continue;
+            }
+            QtControlWidget* widget = WidgetFor(*pending.control);
+            if (!widget) continue;
+            auto* light = dynamic_cast<QtKeyButtonWidget*>(widget);
+            if (!light) {
+                sync(widget);
+                continue;
+            }
+            renderer_.CountColourSync();
+            if (light->SyncColour()) synced.emplace_back(widget);
         }
     }
     // Something was shown or moved: parked changes whose container shows now are
@@ -356,19 +393,23 @@ void QtWindow::SyncContent() {
 }
 
 void QtWindow::Repaint(const std::vector<QPointer<QtControlWidget>>& changed) {
-    // Many changed children of one parent (a lighting effect over a key picture)
-    // repaint as one area: far cheaper for Qt than as many small ones.
-    constexpr std::size_t kManyChildren = 24;
-    std::unordered_map<QWidget*, std::vector<QtControlWidget*>> by_parent;
+    // Many changed keys of one picture (a lighting effect) repaint the picture once:
+    // cheaper for Qt than a region of a hundred small rectangles.
+    constexpr std::size_t kManyKeys = 24;
+    std::unordered_map<QtKeyPictureWidget*, std::size_t> keys_of;
     for (const auto& widget : changed) {
-        if (widget) by_parent[widget->parentWidget()].push_back(widget);
+        auto* container = widget ? dynamic_cast<QtContainerWidget*>(widget->parentWidget()) : nullptr;
+        if (container && container->Picture()) ++keys_of[container->Picture()];
     }
-    for (auto& [parent, widgets] : by_parent) {
-        if (parent && widgets.size() >= kManyChildren) {
-            parent->update();
-            continue;
-        }
-        for (QtControlWidget* widget : widgets) widget->update();
+    for (const auto& widget : changed) {
+        if (!widget) continue;
+        auto* container = dynamic_cast<QtContainerWidget*>(widget->parentWidget());
+        QtKeyPictureWidget* picture = container ? container->Picture() : nullptr;
+        if (picture && keys_of[picture] >= kManyKeys) continue;
+        widget->Repaint();
+    }
+    for (const auto& [picture, count] : keys_of) {
+        if (count >= kManyKeys) picture->update();
     }
 }
 
@@ -376,6 +417,7 @@ void QtWindow::Layout() {
     layout_dirty_ = false;
     if (!root_) return;
     renderer_.CountLayout();
+    ++look_generation_;
     if (root_->geometry() != rect()) root_->setGeometry(rect());
     if (QtContainerWidget* container = root_->AsContainer()) container->LayoutChildren();
 }

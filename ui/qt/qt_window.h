@@ -28,6 +28,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -59,6 +60,9 @@ public:
     // Called at each change of the model window (before frames fold changes).
     void MarkWindowDirty();
     void MarkControlDirty(CControlUI& control);
+    // Only the light colour of a key changed: Sync reads just that, and repaints the key
+    // only when it looks different.
+    void MarkColourDirty(CControlUI& control);
     void MarkTreeDirty(CControlUI* container);
     void MarkAllDirty();
     void MarkLayoutDirty() { layout_dirty_ = true; }
@@ -71,6 +75,9 @@ public:
 
     // --- for the control widgets
     double Scale() const { return scale_; }
+    // Grows whenever a container's look, the layout or the scale may have changed: what
+    // a key picture keeps of the backgrounds below it is drawn again.
+    std::uint64_t LookGeneration() const { return look_generation_; }
     QtControlWidget* WidgetFor(const CControlUI& control) const;
     void Forget(QtControlWidget& widget);
     QtControlWidget* Build(CControlUI& control, QWidget* parent);
@@ -116,6 +123,7 @@ private:
     };
     std::unordered_map<const CControlUI*, Pending> dirty_controls_;
     std::unordered_map<const CControlUI*, Pending> dirty_trees_;
+    std::unordered_map<const CControlUI*, Pending> dirty_colours_;
     // Changed controls inside a hidden container (a tab page not shown): read when
     // the container shows.
     std::unordered_map<const CControlUI*, Pending> parked_;
@@ -125,6 +133,7 @@ private:
     bool layout_dirty_ = true;
 
     double scale_ = 1.0;
+    std::uint64_t look_generation_ = 1;
     int icon_ = 0;  // the icon resource shown
     int applying_ = 0;  // our own geometry and state changes are not reported back
     bool dragging_ = false;

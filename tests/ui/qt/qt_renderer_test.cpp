@@ -20,7 +20,9 @@
 #include "ui/device_key_button_ui.h"
 #include "ui/list_label_element_ui.h"
 #include "ui/qt/qt_control_widget.h"
+#include "ui/qt/qt_container_widget.h"
 #include "ui/qt/qt_key_button_widget.h"
+#include "ui/qt/qt_key_picture_widget.h"
 #include "ui/qt/qt_slider_widget.h"
 #include "ui/qt/qt_theme.h"
 
@@ -299,7 +301,8 @@ TEST_F(QtRendererTest, ManyChangesInOneFrameArePaintedOnce) {
     QTest::qWait(renderer_->FrameInterval() * 3);  // and nothing more comes
     EXPECT_EQ(widget->Paints() - before, 1u);
     EXPECT_EQ(renderer_->GetStats().flushes, 1u);
-    EXPECT_EQ(renderer_->GetStats().synced_controls, 1u);
+    EXPECT_EQ(renderer_->GetStats().synced_colours, 1u);   // only the colour is read,
+    EXPECT_EQ(renderer_->GetStats().synced_controls, 0u);  // not the whole control
     EXPECT_EQ(renderer_->GetStats().layouts, 0u);  // a colour moves nothing
     EXPECT_EQ(widget->ShownColour(), QColor(199, 56, 0));
 }
@@ -325,7 +328,8 @@ TEST_F(QtRendererTest, NothingIsDrawnWhileHiddenOrMinimisedAndAllOfItWhenShown) 
     Settle();
     EXPECT_TRUE(qt_window->isVisible());
     EXPECT_EQ(widget->ShownColour(), QColor(0, 199, 0));
-    EXPECT_EQ(renderer_->GetStats().synced_controls, 2u);  // the key and the label, once each
+    EXPECT_EQ(renderer_->GetStats().synced_controls, 1u);  // the label
+    EXPECT_EQ(renderer_->GetStats().synced_colours, 1u);   // the key's colour, once
 
     window->SendMessage(WM_SYSCOMMAND, SC_MINIMIZE);
     Settle();
@@ -333,6 +337,59 @@ TEST_F(QtRendererTest, NothingIsDrawnWhileHiddenOrMinimisedAndAllOfItWhenShown) 
     key->SetKeyColor(KeyColour(1, 2, 3), 255);
     QTest::qWait(renderer_->FrameInterval() * 3);
     EXPECT_EQ(renderer_->GetStats().synced_controls, 0u);
+    EXPECT_EQ(renderer_->GetStats().synced_colours, 0u);
+}
+
+// A light under its key (as the device pictures stack them) gets each new colour written
+// into the picture without drawing it again; what is written is what drawing gives, lit,
+// dim or off. Anything else about its keys draws the picture anew.
+TEST_F(QtRendererTest, ALightUnderItsKeyIsRecolouredAsDrawingWouldShowIt) {
+    auto window = OpenSkin();
+    auto* light = dynamic_cast<CDeviceKeyButtonUI*>(window->FindControl("light_5"));
+    auto* widget = WidgetOf<QtKeyButtonWidget>(*window, "light_5");
+    QtWindow* qt_window = renderer_->WindowFor(*window);
+    ASSERT_TRUE(light && widget && qt_window);
+    auto* container = dynamic_cast<QtContainerWidget*>(widget->parentWidget());
+    QtKeyPictureWidget* picture = container ? container->Picture() : nullptr;
+    ASSERT_NE(picture, nullptr);
+    Settle();
+    renderer_->Grab(*window);
+    EXPECT_EQ(picture->ComposedLights(), 1u);  // light_5; the other keys have legends
+
+    const QRect area(widget->mapTo(qt_window, QPoint(0, 0)), widget->size());
+    auto largest_difference = [](const QImage& a, const QImage& b) {
+        int most = 0;
+        for (int y = 0; y < a.height(); ++y) {
+            for (int x = 0; x < a.width(); ++x) {
+                const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+                most = std::max({most, std::abs(p.red() - q.red()), std::abs(p.green() - q.green()),
+                                 std::abs(p.blue() - q.blue())});
+            }
+        }
+        return most;
+    };
+    QImage previous;
+    for (const QColor colour : {QColor(255, 0, 0), QColor(0, 128, 255), QColor(3, 2, 1), QColor(0, 0, 0),
+                                QColor(255, 255, 255)}) {
+        const std::string what = colour.name().toStdString();
+        const std::size_t redraws = picture->Redraws();
+        light->SetKeyColor(KeyColour(colour.red(), colour.green(), colour.blue()), 255);
+        const QImage written = renderer_->Grab(*window).copy(area);
+        EXPECT_EQ(picture->Redraws(), redraws) << what;
+        if (!previous.isNull()) EXPECT_GT(largest_difference(written, previous), 0) << what;
+        previous = written;
+        picture->Invalidate();
+        const QImage drawn = renderer_->Grab(*window).copy(area);
+        EXPECT_EQ(picture->Redraws(), redraws + 1) << what;
+        EXPECT_LE(largest_difference(written, drawn), 2) << what;
+    }
+
+    // The key over it changes its legend: the picture is drawn again, the light still composed.
+    const std::size_t redraws = picture->Redraws();
+    window->FindControl("key_5")->SetText("W");
+    renderer_->Grab(*window);
+    EXPECT_EQ(picture->Redraws(), redraws + 1);
+    EXPECT_EQ(picture->ComposedLights(), 1u);
 }
 
 TEST_F(QtRendererTest, ChangesInAHiddenPageWaitUntilItShows) {
