@@ -11,13 +11,12 @@
 #include <vector>
 
 #include "ui/qt/qt_control_widget.h"
+#include "ui/qt/qt_key_picture_widget.h"
 #include "ui/qt/qt_layout_engine.h"
 
 class QScrollArea;
 
 namespace lumora {
-
-class QtKeyPictureWidget;
 
 class QtContainerWidget : public QtControlWidget {
 public:
