@@ -32,7 +32,6 @@
 
 #include "bench/app/demo_instance.h"
 #include "platform/paths.h"
-#include "profiles/json_file.h"
 #include "tests/app/frame_trace.h"
 
 namespace lumora {
@@ -93,7 +92,7 @@ constexpr int kStill = 3;
 struct Scenario {
     // lumora-ctl commands once the pages have connected.
     Commands commands;
-    // Light modes by page kind ("MousePad", "HD"), chosen as ChooseLightMode says.
+    // Light modes by page kind ("MousePad", "HD"), chosen in the page's mode list.
     std::vector<std::pair<std::string, int>> modes;
     bool window = false;  // the Qt window shown with the keyboard's page, else headless
     // The page whose tab is brought up before the commands; its frames are traced and
@@ -124,34 +123,16 @@ bool Run(DemoInstance& instance, const Commands& commands, std::string* failed) 
     return true;
 }
 
-// What a script does to give a page ("MousePad", "HD") another light mode without the
-// lighting panel: on the page, export the current profile, change its light mode, import
-// it and choose it (the list's second entry; it is applied 400 ms later).
-bool ChooseLightMode(DemoInstance& instance, const std::filesystem::path& folder, const std::string& kind, int mode,
-                     std::string* failed) {
-    if (!ShowPageOf(instance, kind + ":device_export_btn")) {
+// What a user does to give a page ("MousePad", "HD") another light mode: bring its tab
+// up, open its lighting tab and choose the mode in the list.
+bool ChooseLightMode(DemoInstance& instance, const std::string& kind, int mode, std::string* failed) {
+    if (!ShowPageOf(instance, kind + ":deng_Op_tab")) {
         *failed = "the " + kind + " page did not come on screen";
         return false;
     }
-    const std::filesystem::path exported = folder / (kind + "_exported.json");
-    const std::filesystem::path changed = folder / (kind + "_" + std::to_string(mode) + ".json");
-    if (!Run(instance, {{"dialog", "file", exported.string()}, {"notify", "click", kind + ":device_export_btn"}}, failed))
-        return false;
-    Json::Value profile = CJsonFile::ReadJson(exported);
-    if (!profile["Device"][0].isObject()) {
-        *failed = "the " + kind + " page exported no profile";
-        return false;
-    }
-    profile["Device"][0]["LightInfo"]["SelectItem"] = mode;
-    profile["profilename"] = "still";
-    if (!CJsonFile::WriteJson(changed, profile)) {
-        *failed = "cannot write " + changed.string();
-        return false;
-    }
     return Run(instance,
-               {{"dialog", "file", changed.string()},
-                {"notify", "click", kind + ":device_import_btn"},
-                {"notify", "itemselect", kind + ":device_profile_combo", "1"}},
+               {{"notify", "click", kind + ":deng_Op_tab"},
+                {"notify", "itemselect", kind + ":light_combo_modeSelect", std::to_string(mode)}},
                failed);
 }
 
@@ -199,8 +180,6 @@ void BM_DemoCpu(benchmark::State& state, const std::string& demo, double target_
             options.env = {"QT_QPA_PLATFORM=offscreen"};
         else
             options.args.insert(options.args.begin(), "--headless");
-        std::filesystem::path folder;  // the instance's own, for the profiles a script exchanges
-        options.prepare = [&](const std::filesystem::path& data) { folder = data.parent_path(); };
         // The synchronised case keeps a trace of its frames.
         char trace_folder[] = "/tmp/lumora-bench-trace-XXXXXX";
         const bool traced = !setup.show.empty() && mkdtemp(trace_folder);
@@ -218,7 +197,7 @@ void BM_DemoCpu(benchmark::State& state, const std::string& demo, double target_
         }
         std::string failed;
         bool ready = Run(instance, setup.commands, &failed);
-        for (const auto& [kind, mode] : setup.modes) ready = ready && ChooseLightMode(instance, folder, kind, mode, &failed);
+        for (const auto& [kind, mode] : setup.modes) ready = ready && ChooseLightMode(instance, kind, mode, &failed);
         if (!ready) {
             state.SkipWithError(failed.c_str());
             return;
