@@ -72,7 +72,7 @@ bool QtKeyPictureWidget::Changed() const {
     for (std::size_t i = 0; i < keys.size(); ++i) {
         const QtControlWidget* key = keys[i];
         const Seen& seen = seen_[i];
-        if (key != seen.widget.data()) return true;
+        if (key != seen.widget.data() || (key != nullptr) != seen.present) return true;
         if (!key) continue;
         if (key->LookSerial() != seen.serial || key->geometry() != seen.geometry || key->isHidden() == seen.shown ||
             key->IsHot() != seen.hot || key->IsPressed() != seen.pressed || (key == focus) != seen.focus) {
@@ -104,14 +104,21 @@ void QtKeyPictureWidget::Redraw() {
             seen.widget = key.data();
             if (key) {
                 const auto* lit = dynamic_cast<const QtKeyButtonWidget*>(key.data());
-                seen = Seen{key.data(), key->LookSerial(), key->geometry(), !key->isHidden(), key->IsHot(),
-                            key->IsPressed(), key.data() == focus, false, lit ? lit->ShownColour().rgba() : 0};
+                seen.present = true;
+                seen.serial = key->LookSerial();
+                seen.geometry = key->geometry();
+                seen.shown = !key->isHidden();
+                seen.hot = key->IsHot();
+                seen.pressed = key->IsPressed();
+                seen.focus = key.data() == focus;
+                seen.colour = lit ? lit->ShownColour().rgba() : 0;
                 if (!key->isHidden()) {
-                    // Keys draw inside their own rectangle and set the pens and brushes
-                    // they use, so only the origin moves.
+                    // Clipped to the key, as Qt clips a widget.
+                    painter.save();
                     painter.translate(key->pos());
+                    painter.setClipRect(key->rect());
                     key->PaintWidget(painter);
-                    painter.translate(-key->pos());
+                    painter.restore();
                 }
             }
             seen_.push_back(seen);
@@ -170,22 +177,24 @@ QImage QtKeyPictureWidget::Render(const QRect& area, const QtKeyButtonWidget* li
     painter.drawPixmap(QPointF(0, 0), backdrop_, QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio));
     for (const auto& key : container_->Children()) {
         if (!key || key->isHidden() || !key->geometry().intersects(area)) continue;
-        const QPoint at = key->pos() - area.topLeft();
-        painter.translate(at);
+        painter.save();
+        painter.translate(key->pos() - area.topLeft());
+        painter.setClipRect(key->rect());
         if (key.data() == light) {
             static_cast<QtKeyButtonWidget*>(key.data())->PaintLitAs(painter, colour, glow);
         } else {
             key->PaintWidget(painter);
         }
-        painter.translate(-at);
+        painter.restore();
     }
     return image;
 }
 
-void QtKeyPictureWidget::Write(Composed& c) {
+bool QtKeyPictureWidget::Write(Composed& c) {
+    if (!c.light) return false;
     const QColor now = c.light->ShownColour();
     const bool glowing = c.light->Glowing();
-    if (glowing == c.glowing && (!glowing || now == c.written)) return;
+    if (glowing == c.glowing && (!glowing || now == c.written)) return true;
     c.written = now;
     c.glowing = glowing;
     const int width = c.black.width();
@@ -195,7 +204,7 @@ void QtKeyPictureWidget::Write(Composed& c) {
     if (!glowing) {
         for (int y = 0; y < c.unlit.height(); ++y)
             std::memcpy(canvas + static_cast<std::size_t>(y) * stride, c.unlit.constScanLine(y), row_bytes);
-        return;
+        return true;
     }
     // black + colour * (white - black) / 255, byte by byte: a pixel's bytes are blue,
     // green, red, alpha in memory, and alpha takes nothing of the colour (its weight is
@@ -215,17 +224,18 @@ void QtKeyPictureWidget::Write(Composed& c) {
             to[i] = static_cast<std::uint8_t>(base[i] + ((t + (t >> 8)) >> 8));
         }
     }
+    return true;
 }
 
 void QtKeyPictureWidget::paintEvent(QPaintEvent* event) {
     ++paints_;
     const bool backdrop_changed = PrepareBackdrop();
     if (container_) {
-        if (stale_ || backdrop_changed || canvas_.size() != backdrop_.size() || Changed()) {
-            Redraw();
-        } else {
-            for (Composed& light : composed_) Write(light);
+        bool drawn = false;
+        if (!stale_ && !backdrop_changed && canvas_.size() == backdrop_.size() && !Changed()) {
+            drawn = std::all_of(composed_.begin(), composed_.end(), [this](Composed& light) { return Write(light); });
         }
+        if (!drawn) Redraw();
     }
     QPainter painter(this);
     const QRect area = event->rect();

@@ -56,6 +56,7 @@ private:
     // What a key looked like when the picture was drawn.
     struct Seen {
         QPointer<QtControlWidget> widget;
+        bool present = false;  // a widget was there (the pointer clears when it goes)
         std::uint64_t serial = 0;
         QRect geometry;
         bool shown = false;
@@ -66,7 +67,7 @@ private:
         QRgb colour = 0;
     };
     struct Composed {
-        QtKeyButtonWidget* light = nullptr;
+        QPointer<QtKeyButtonWidget> light;
         QPoint at;       // in the image's pixels
         QImage black;    // the rectangle lit in black
         QImage weight;   // white minus black, per channel
@@ -81,7 +82,8 @@ private:
     void Redraw();
     void Compose();
     QImage Render(const QRect& area, const QtKeyButtonWidget* light, QColor colour, bool glow);
-    void Write(Composed& light);
+    // Writes the light's colour into the image; false when the light is gone.
+    bool Write(Composed& light);
 
     QtWindow& window_;
     QPointer<QtContainerWidget> container_;

@@ -390,6 +390,14 @@ TEST_F(QtRendererTest, ALightUnderItsKeyIsRecolouredAsDrawingWouldShowIt) {
     renderer_->Grab(*window);
     EXPECT_EQ(picture->Redraws(), redraws + 1);
     EXPECT_EQ(picture->ComposedLights(), 1u);
+
+    // The light leaves the picture while its key stays: nothing of it is written any more.
+    auto* panel = dynamic_cast<CContainerUI*>(window->FindControl("device_key_light"));
+    ASSERT_TRUE(panel && panel->Remove(light));
+    Settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    renderer_->Grab(*window);
+    EXPECT_EQ(picture->ComposedLights(), 0u);
 }
 
 TEST_F(QtRendererTest, ChangesInAHiddenPageWaitUntilItShows) {
