@@ -94,6 +94,7 @@ void QtKeyPictureWidget::Redraw() {
         canvas_.setDevicePixelRatio(ratio);
     }
     seen_.clear();
+    std::vector<Composed> previous = std::move(composed_);
     composed_.clear();
     {
         QPainter painter(&canvas_);
@@ -124,10 +125,16 @@ void QtKeyPictureWidget::Redraw() {
             seen_.push_back(seen);
         }
     }
-    Compose();
+    Compose(std::move(previous));
 }
 
-void QtKeyPictureWidget::Compose() {
+bool QtKeyPictureWidget::Seen::Same(const Seen& other) const {
+    return widget.data() == other.widget.data() && present == other.present && serial == other.serial &&
+           geometry == other.geometry && shown == other.shown && hot == other.hot && pressed == other.pressed &&
+           focus == other.focus && colour == other.colour;
+}
+
+void QtKeyPictureWidget::Compose(std::vector<Composed> previous) {
     const qreal ratio = canvas_.devicePixelRatio();
     const auto& keys = container_->Children();
     for (std::size_t i = 0; i < keys.size(); ++i) {
@@ -148,6 +155,30 @@ void QtKeyPictureWidget::Compose() {
         Composed composed;
         composed.light = light;
         composed.at = QPoint(static_cast<int>(std::lround(area.x() * ratio)), static_cast<int>(std::lround(area.y() * ratio)));
+        composed.backdrop = backdrop_generation_;
+        for (std::size_t j = 0; j < keys.size(); ++j) {
+            if (!keys[j] || !keys[j]->geometry().intersects(area)) continue;
+            Seen seen = seen_[j];
+            if (j == i) seen.colour = 0;  // written, not drawn
+            composed.stack.push_back(seen);
+        }
+        seen_[i].composed = true;
+        composed.written = light->ShownColour();
+        composed.glowing = light->Glowing();
+        // Drawn before from the same keys and backgrounds: the images still hold.
+        auto before = std::find_if(previous.begin(), previous.end(), [&](const Composed& old) {
+            return old.light == light && old.at == composed.at && old.backdrop == composed.backdrop &&
+                   old.black.size() == (QSizeF(area.size()) * ratio).toSize() &&
+                   std::equal(old.stack.begin(), old.stack.end(), composed.stack.begin(), composed.stack.end(),
+                              [](const Seen& a, const Seen& b) { return a.Same(b); });
+        });
+        if (before != previous.end()) {
+            composed.black = std::move(before->black);
+            composed.weight = std::move(before->weight);
+            composed.unlit = std::move(before->unlit);
+            composed_.push_back(std::move(composed));
+            continue;
+        }
         composed.black = Render(area, light, Qt::black, true);
         const QImage white = Render(area, light, Qt::white, true);
         composed.unlit = Render(area, light, Qt::black, false);
@@ -161,10 +192,6 @@ void QtKeyPictureWidget::Compose() {
                              std::max(0, qBlue(w[x]) - qBlue(b[x])), 0);
             }
         }
-        // The image holds the light as it is now.
-        composed.written = light->ShownColour();
-        composed.glowing = light->Glowing();
-        seen_[i].composed = true;
         composed_.push_back(std::move(composed));
     }
 }

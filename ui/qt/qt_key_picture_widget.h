@@ -65,6 +65,7 @@ private:
         bool focus = false;
         bool composed = false;  // its colour is written, not drawn
         QRgb colour = 0;
+        bool Same(const Seen& other) const;
     };
     struct Composed {
         QPointer<QtKeyButtonWidget> light;
@@ -75,12 +76,16 @@ private:
         QColor written;  // the colour in the image now
         bool glowing = false;
         std::vector<std::uint8_t> factors;  // the colour's bytes along a row
+        // What the rectangle was drawn from (the light's colour left out): while it
+        // stays the same, a new drawing of the picture keeps these images.
+        std::vector<Seen> stack;
+        std::uint64_t backdrop = 0;
     };
 
     bool PrepareBackdrop();
     bool Changed() const;
     void Redraw();
-    void Compose();
+    void Compose(std::vector<Composed> previous);
     QImage Render(const QRect& area, const QtKeyButtonWidget* light, QColor colour, bool glow);
     // Writes the light's colour into the image; false when the light is gone.
     bool Write(Composed& light);

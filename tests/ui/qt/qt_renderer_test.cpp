@@ -390,6 +390,10 @@ TEST_F(QtRendererTest, ALightUnderItsKeyIsRecolouredAsDrawingWouldShowIt) {
     renderer_->Grab(*window);
     EXPECT_EQ(picture->Redraws(), redraws + 1);
     EXPECT_EQ(picture->ComposedLights(), 1u);
+    light->SetKeyColor(KeyColour(0, 255, 0), 255);  // written over the new legend
+    const QImage written = renderer_->Grab(*window).copy(area);
+    picture->Invalidate();
+    EXPECT_LE(largest_difference(written, renderer_->Grab(*window).copy(area)), 2);
 
     // The light leaves the picture while its key stays: nothing of it is written any more.
     auto* panel = dynamic_cast<CContainerUI*>(window->FindControl("device_key_light"));
