@@ -376,7 +376,9 @@ TEST_F(QtRendererTest, ALightUnderItsKeyIsRecolouredAsDrawingWouldShowIt) {
         light->SetKeyColor(KeyColour(colour.red(), colour.green(), colour.blue()), 255);
         const QImage written = renderer_->Grab(*window).copy(area);
         EXPECT_EQ(picture->Redraws(), redraws) << what;
-        if (!previous.isNull()) EXPECT_GT(largest_difference(written, previous), 0) << what;
+        if (!previous.isNull()) {
+            EXPECT_GT(largest_difference(written, previous), 0) << what;
+        }
         previous = written;
         picture->Invalidate();
         const QImage drawn = renderer_->Grab(*window).copy(area);
