@@ -40,8 +40,10 @@ public:
                  const std::filesystem::path& socketPath);
     void Close();
     bool Connected() const { return fd_ >= 0; }
-    // The connection's socket, for a caller's poll(); readable when Receive has
-    // something (or the connection ended). -1 while not connected.
+    // The connection's socket, for a caller's poll(); -1 while not connected. It says
+    // only what has not been read yet: what arrived with the welcome, or while a
+    // Request or Post waited for its reply, is already read and waits in Receive. So
+    // drain Receive(0) after those calls, and after every readable poll, before polling.
     int PollFd() const { return fd_; }
 
     // Sends a registered message by name. False when the message breaks the limits

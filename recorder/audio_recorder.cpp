@@ -60,6 +60,9 @@ int AudioRecorder::Run() {
             if (recording) silent_ = 0;
         });
     monitor_->Connect();
+    // Lumora may have sent the hand-shake (or the end) right behind the welcome, read
+    // with it: the socket will not signal those again.
+    HandleBus();
 
     while (!quitting_) {
         bus_events_ = 0;

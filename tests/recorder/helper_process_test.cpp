@@ -3,6 +3,7 @@
 // bus goes away and on SIGTERM. The real executable, started with ChildProcess.
 
 #include "lighting/audio_records.h"
+#include "platform/bus_frame.h"
 #include "platform/bus_server.h"
 #include "platform/child_process.h"
 #include "platform/paths.h"
@@ -12,7 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <csignal>
+#include <cstring>
 #include <thread>
 
 namespace lumora {
@@ -91,6 +97,45 @@ TEST_F(HelperProcessTest, EndsWhenTheBusClosesAndOnSigterm) {
     ASSERT_EQ(kill(helper.Pid(), SIGTERM), 0);
     ASSERT_TRUE(helper.WaitFor(kLong));
     pthread_sigmask(SIG_UNBLOCK, &blocked, nullptr);
+    EXPECT_EQ(helper.ExitCode(), 0);
+}
+
+// Lumora may send its commands the moment the helper's name appears, so they can
+// reach the helper in the same read as the welcome. A bus stand-in that sends the
+// welcome and the end in one write shows whether the helper still acts on them.
+TEST_F(HelperProcessTest, TakesCommandsThatArriveTogetherWithTheWelcome) {
+    bus_.Stop();
+    const std::string path = runtime_.Socket().string();
+    unlink(path.c_str());
+    const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 1), 0);
+
+    ChildProcess helper;
+    StartHelper(helper);
+    const int peer = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+    ASSERT_GE(peer, 0);
+    std::uint8_t hello[256];
+    ASSERT_GT(recv(peer, hello, sizeof hello, 0), 0);
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(BusFrame::MakeWelcome().EncodeTo(bytes, &error)) << error;
+    for (std::uint64_t command : {AudioRecords::kReportTo, AudioRecords::kReset, AudioRecords::kStart,
+                                  AudioRecords::kStop, AudioRecords::kLeaveServer, AudioRecords::kQuit})
+        ASSERT_TRUE(BusFrame::MakeMessage(RegisteredMessages::kGuidNames[4], command, 0, {}).EncodeTo(bytes, &error))
+            << error;
+    ASSERT_EQ(send(peer, bytes.data(), bytes.size(), MSG_NOSIGNAL), static_cast<ssize_t>(bytes.size()));
+
+    // The connection stays open: only the quit command can end it.
+    const bool ended = helper.WaitFor(kLong);
+    close(peer);
+    close(listener);
+    ASSERT_TRUE(ended);
     EXPECT_EQ(helper.ExitCode(), 0);
 }
 
