@@ -2,8 +2,14 @@
 
 #include "platform/logger.h"
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string_view>
 
 namespace lumora {
 
@@ -26,7 +32,7 @@ bool PulseMonitor::Connected() const {
 void PulseMonitor::Connect() {
     if (active_) return;
     active_ = true;
-    retry_wait_ = kFirstRetry;
+    retry_wait_ = first_retry_;
     Open();
 }
 
@@ -36,7 +42,83 @@ void PulseMonitor::Disconnect() {
         api_->time_free(retry_);
         retry_ = nullptr;
     }
+    UnwatchSocket();
     Close();
+}
+
+void PulseMonitor::SetRetryWaits(std::chrono::milliseconds first, std::chrono::milliseconds last) {
+    first_retry_ = first;
+    last_retry_ = std::max(first, last);
+    retry_wait_ = first_retry_;
+}
+
+std::string PulseMonitor::ServerSocket() {
+    if (const char* server = std::getenv("PULSE_SERVER"); server && *server) {
+        // The first of a list; "{machine}" limits an entry to one host, "unix:" names a socket.
+        std::string_view first(server);
+        first = first.substr(0, first.find_first_of(" \t"));
+        if (!first.empty() && first.front() == '{') {
+            const auto end = first.find('}');
+            first = end == std::string_view::npos ? std::string_view{} : first.substr(end + 1);
+        }
+        if (first.starts_with("unix:")) first.remove_prefix(5);
+        return first.starts_with('/') ? std::string(first) : std::string();
+    }
+    if (const char* runtime = std::getenv("PULSE_RUNTIME_PATH"); runtime && *runtime)
+        return std::string(runtime) + "/native";
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime)
+        return std::string(runtime) + "/pulse/native";
+    return {};
+}
+
+void PulseMonitor::WatchSocket() {
+    if (socket_watch_fd_ >= 0) return;
+    const std::filesystem::path socket = ServerSocket();
+    if (socket.empty() || !socket.has_parent_path()) return;
+    const int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (fd < 0) return;
+    // Sockets are made in place (bind) or moved there; a folder that is not there is not
+    // watched, and the back-off alone finds the server again.
+    if (inotify_add_watch(fd, socket.parent_path().c_str(), IN_CREATE | IN_MOVED_TO) < 0) {
+        close(fd);
+        return;
+    }
+    socket_event_ = api_->io_new(api_, fd, PA_IO_EVENT_INPUT, &PulseMonitor::OnSocketFolder, this);
+    if (!socket_event_) {
+        close(fd);
+        return;
+    }
+    socket_watch_fd_ = fd;
+    socket_name_ = socket.filename().string();
+}
+
+void PulseMonitor::UnwatchSocket() {
+    if (socket_event_) api_->io_free(socket_event_);
+    socket_event_ = nullptr;
+    if (socket_watch_fd_ >= 0) close(socket_watch_fd_);
+    socket_watch_fd_ = -1;
+}
+
+void PulseMonitor::OnSocketFolder(pa_mainloop_api*, pa_io_event*, int fd, pa_io_event_flags_t, void* self) {
+    PulseMonitor& m = Self(self);
+    bool appeared = false;
+    alignas(inotify_event) char events[4096];
+    for (;;) {
+        const ssize_t n = read(fd, events, sizeof events);
+        if (n <= 0) break;
+        for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+            if (event->len > 0 && std::strncmp(event->name, m.socket_name_.c_str(), event->len) == 0 &&
+                std::strlen(event->name) == m.socket_name_.size())
+                appeared = true;
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+    if (!appeared || !m.active_ || !m.retry_) return;
+    LOG_INFO(kTag, "the sound server's socket is back");
+    m.api_->time_free(m.retry_);
+    m.retry_ = nullptr;
+    m.Open();
 }
 
 void PulseMonitor::SetWanted(bool wanted) {
@@ -83,7 +165,8 @@ void PulseMonitor::ScheduleRetry() {
     pa_timeval_add(&when, static_cast<pa_usec_t>(retry_wait_.count()) * PA_USEC_PER_MSEC);
     retry_ = api_->time_new(api_, &when, &PulseMonitor::OnRetry, this);
     LOG_INFO(kTag, "connecting to the sound server again in %lld ms", static_cast<long long>(retry_wait_.count()));
-    retry_wait_ = std::min(retry_wait_ * 2, kLastRetry);
+    retry_wait_ = std::min(retry_wait_ * 2, last_retry_);
+    WatchSocket();
 }
 
 void PulseMonitor::OnRetry(pa_mainloop_api* api, pa_time_event* event, const struct timeval*, void* self) {
@@ -98,7 +181,8 @@ void PulseMonitor::OnContextState(pa_context* context, void* self) {
     switch (pa_context_get_state(context)) {
         case PA_CONTEXT_READY: {
             LOG_INFO(kTag, "connected to %s", pa_context_get_server(context) ? pa_context_get_server(context) : "the sound server");
-            m.retry_wait_ = kFirstRetry;
+            m.retry_wait_ = m.first_retry_;
+            m.UnwatchSocket();
             pa_context_set_subscribe_callback(context, &PulseMonitor::OnEvent, self);
             const auto mask = static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SINK_INPUT |
                                                                   PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SERVER);

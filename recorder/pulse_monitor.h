@@ -9,6 +9,8 @@
 // wakes for nothing. Its record stream does not keep the sink from suspending.
 // When the server goes away (restart, crash, log-out of the session's server) it
 // connects again after 1 s, doubling the wait up to 30 s; it never starts a server.
+// Meanwhile it watches the folder of the server's socket (inotify), so a server that
+// comes back is found the moment its socket appears, however long the wait has grown.
 //
 // Everything runs on the mainloop's thread, in its callbacks.
 
@@ -42,6 +44,12 @@ public:
     // Lets go of the server until the next Connect.
     void Disconnect();
     void SetWanted(bool wanted);
+    // The waits between attempts (tests).
+    void SetRetryWaits(std::chrono::milliseconds first, std::chrono::milliseconds last);
+
+    // The socket of the server libpulse connects to, from PULSE_SERVER, PULSE_RUNTIME_PATH
+    // or XDG_RUNTIME_DIR; empty when it is not a local socket or cannot be told.
+    static std::string ServerSocket();
 
     bool Connected() const;
     bool Playing() const { return playing_; }
@@ -57,10 +65,13 @@ private:
     static void OnStreamState(pa_stream* stream, void* self);
     static void OnStreamRead(pa_stream* stream, std::size_t bytes, void* self);
     static void OnRetry(pa_mainloop_api* api, pa_time_event* event, const struct timeval* tv, void* self);
+    static void OnSocketFolder(pa_mainloop_api* api, pa_io_event* event, int fd, pa_io_event_flags_t flags, void* self);
 
     void Open();
     void Close();
     void ScheduleRetry();
+    void WatchSocket();
+    void UnwatchSocket();
     // Asks the server what plays on the default sink; overlapping asks are merged.
     void Refresh();
     void FinishRefresh();
@@ -74,7 +85,12 @@ private:
     pa_context* context_ = nullptr;
     pa_stream* stream_ = nullptr;
     pa_time_event* retry_ = nullptr;
+    std::chrono::milliseconds first_retry_ = kFirstRetry;
+    std::chrono::milliseconds last_retry_ = kLastRetry;
     std::chrono::milliseconds retry_wait_ = kFirstRetry;
+    int socket_watch_fd_ = -1;  // inotify on the socket's folder while waiting to retry
+    pa_io_event* socket_event_ = nullptr;
+    std::string socket_name_;
     bool active_ = false;   // Connect was called and Disconnect was not
     bool wanted_ = false;
     bool playing_ = false;

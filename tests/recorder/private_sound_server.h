@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/child_process.h"
 
@@ -21,6 +22,7 @@ public:
     explicit PrivateSoundServer(std::filesystem::path folder) : folder_(std::move(folder)) {
         pulseaudio_ = Find("pulseaudio");
         paplay_ = Find("paplay");
+        pactl_ = Find("pactl");
         std::filesystem::create_directories(folder_ / "run");
         std::ofstream(folder_ / "server.pa") << "load-module module-null-sink sink_name=lumora_test\n"
                                                 "set-default-sink lumora_test\n"
@@ -30,7 +32,7 @@ public:
     ~PrivateSoundServer() { Stop(); }
 
     // Where the server's programs are missing there is nothing to start.
-    bool Available() const { return !pulseaudio_.empty() && !paplay_.empty(); }
+    bool Available() const { return !pulseaudio_.empty() && !paplay_.empty() && !pactl_.empty(); }
     std::filesystem::path Socket() const { return folder_ / "run" / "native"; }
     // What the server and its clients need in the environment: name, value.
     std::vector<std::pair<std::string, std::string>> Environment() const {
@@ -47,10 +49,14 @@ public:
                                          "--exit-idle-time=-1", "--use-pid-file=no", "--disable-shm=yes",
                                          "--system=no", "--log-level=error"}, &error))
             return false;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!std::filesystem::exists(Socket())) {
-            if (server_.TryReap() || std::chrono::steady_clock::now() > deadline) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        // Started means answering: its socket can be there before it serves clients.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!Answers()) {
+            if (server_.TryReap() || std::chrono::steady_clock::now() > deadline) {
+                Stop();
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         return true;
     }
@@ -69,6 +75,13 @@ public:
     }
 
 private:
+    bool Answers() {
+        if (!std::filesystem::exists(Socket())) return false;
+        ChildProcess query;
+        std::string error;
+        return query.Start("/bin/sh", {"-c", "exec \"$0\" info >/dev/null 2>&1", pactl_.string()}, &error) && query.WaitFor(std::chrono::seconds(30)) &&
+               query.ExitCode() == 0;
+    }
     static std::filesystem::path Find(const char* name) {
         for (const char* folder : {"/usr/bin", "/bin", "/usr/local/bin"}) {
             const auto path = std::filesystem::path(folder) / name;
@@ -80,6 +93,7 @@ private:
     std::filesystem::path folder_;
     std::filesystem::path pulseaudio_;
     std::filesystem::path paplay_;
+    std::filesystem::path pactl_;
     ChildProcess server_;
 };
 

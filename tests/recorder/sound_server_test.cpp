@@ -8,6 +8,7 @@
 #include "platform/paths.h"
 #include "platform/registered_messages.h"
 #include "recorder/frequency_analyzer.h"
+#include "recorder/pulse_monitor.h"
 #include "tests/platform/bus_test_support.h"
 #include "tests/recorder/private_sound_server.h"
 #include "tests/recorder/wav_tone.h"
@@ -121,6 +122,37 @@ TEST_F(SoundServerTest, SpectraOfWhatPlaysReachLumoraAndSurviveAServerRestart) {
         return SineSpectra() >= before + 20;
     }));
     EXPECT_FALSE(helper_.TryReap());
+}
+
+// However long the back-off has grown, a server that comes back is found when its
+// socket appears: with a back-off of an hour only that can bring the monitor back.
+TEST_F(SoundServerTest, AMonitorFindsARestartedServerWithoutWaitingOutItsBackOff) {
+    pa_mainloop* loop = pa_mainloop_new();
+    ASSERT_NE(loop, nullptr);
+    {
+        PulseMonitor monitor(pa_mainloop_get_api(loop), [](std::span<const float>) {});
+        monitor.SetRetryWaits(std::chrono::hours(1), std::chrono::hours(1));
+        const auto runUntil = [&](const std::function<bool()>& done) {
+            const auto deadline = std::chrono::steady_clock::now() + kLong;
+            while (!done()) {
+                if (std::chrono::steady_clock::now() > deadline) return false;
+                pa_mainloop_prepare(loop, 20000);
+                pa_mainloop_poll(loop);
+                pa_mainloop_dispatch(loop);
+            }
+            return true;
+        };
+        monitor.Connect();
+        ASSERT_TRUE(runUntil([&] { return monitor.Connected(); }));
+
+        server_.Stop();
+        ASSERT_TRUE(runUntil([&] { return !monitor.Connected(); }));
+        // Let the failed context settle and the hour's wait begin before the server returns.
+        pa_mainloop_iterate(loop, 0, nullptr);
+        ASSERT_TRUE(server_.Start());
+        EXPECT_TRUE(runUntil([&] { return monitor.Connected(); }));
+    }
+    pa_mainloop_free(loop);
 }
 
 }  // namespace
