@@ -444,8 +444,10 @@ void CMainWnd::StartAudioLighting() {
     // The keyboard reads the levels as 32-bit numbers, at most the 25 it is given.
     audio_->SetSinks(
         [this](std::span<const std::int32_t> levels, std::size_t count) {
-            if (COrvaneUSBDevice* page = AudioKeyboardPage())
+            if (COrvaneUSBDevice* page = AudioKeyboardPage()) {
+                PassAudioStyleColour(*page);
                 page->OnAudioSpectrum(reinterpret_cast<const std::uint8_t*>(levels.data()), count);
+            }
         },
         [this](std::span<const std::int32_t> values, std::size_t count) {
             if (COrvaneUSBDevice* page = AudioKeyboardPage())
@@ -496,6 +498,11 @@ CMsgWnd* CMainWnd::RecorderMessage() const {
     return recorder_message_ && recorder_message_->IsWindow() ? recorder_message_.get() : nullptr;
 }
 
+void CMainWnd::PassAudioStyleColour(COrvaneUSBDevice& page) {
+    const auto rgb = audio_->StyleFile().Styles().SelectedLightColour();
+    page.SetAudioStyleColour(rgb[0], rgb[1], rgb[2]);
+}
+
 COrvaneUSBDevice* CMainWnd::AudioKeyboardPage() const {
     const auto& pages = devices_.FamilyPages(DeviceHub::Family::Keyboard);
     return pages.empty() ? nullptr : pages.front();
@@ -513,6 +520,7 @@ void CMainWnd::OpenMusicWindow() {
     const int result = music_->ShowModal();
     if (result == 1 && !audio_->SaveStyles(music_->Styles()))
         LOG_ERROR(kTag, "the audio styles could not be stored");
+    if (COrvaneUSBDevice* page = AudioKeyboardPage(); page && audio_) PassAudioStyleColour(*page);
     if (music_ && music_->IsWindow()) music_->DestroyWindow();
     music_.reset();
 }

@@ -293,6 +293,8 @@ private:
     void StartAudioLighting();
     // The first keyboard page, which takes the audio records; null without one.
     COrvaneUSBDevice* AudioKeyboardPage() const;
+    // The selected audio style's colour to the keyboard (its music mode's peak marks).
+    void PassAudioStyleColour(COrvaneUSBDevice& page);
     void ShowRecorderStartFailed();
     void RaiseOnce();
     void KillMainTimer(unsigned id);

@@ -43,6 +43,11 @@ public:
     virtual bool Trigger(uint8_t /*mode*/, EffectState& /*s*/, size_t /*lights*/) const { return false; }
     // Audio levels reach only a mode that listens; false otherwise.
     virtual bool AudioLevel(uint8_t /*mode*/, EffectState& /*s*/, int /*level*/) const { return false; }
+    // A spectrum's 25 band levels, drawn in the music style; false when the mode ignores them.
+    virtual bool AudioBands(uint8_t /*mode*/, EffectState& /*s*/, const MusicStyle& /*style*/,
+                            std::span<const int32_t, 25> /*bands*/) const {
+        return false;
+    }
 };
 
 }  // namespace lumora

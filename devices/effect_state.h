@@ -9,11 +9,29 @@
 #include <cstdint>
 #include <span>
 
+#include "devices/led_colour.h"
 #include "devices/light_frame.h"
 #include "platform/clock.h"
 #include "profiles/profile_records.h"
 
 namespace lumora {
+
+// How the keyboard's music mode draws the sound (the profile's audio lighting and
+// the selected audio style's colour); kept by the light engine across mode changes.
+struct MusicStyle {
+    static constexpr uint8_t kSpectrum = 0;  // band levels as bars over the columns
+    static constexpr uint8_t kPulse = 1;     // the whole keyboard follows the overall level
+    static constexpr uint8_t kRipples = 2;   // the levels start ripples
+    static constexpr uint8_t kRainbow = 3;   // bars in moving wheel colours, no colours of its own
+
+    uint8_t style = kSpectrum;
+    Rgb background;      // where no sound lights the keys
+    Rgb foreground;      // what the sound lights
+    bool rainbow = false;  // the foreground in wheel colours, by column
+    Rgb peak;            // the bars' falling peak marks
+
+    bool operator==(const MusicStyle&) const = default;
+};
 
 struct EffectState {
     static constexpr size_t kLights = LightFrame::kMaxLights;
@@ -30,6 +48,15 @@ struct EffectState {
     Clock::TimePoint toggled{};  // flashing: last toggle
     Clock::TimePoint entered{};  // when the mode began (time-based effects)
     uint32_t audio_sum = 0;
+
+    // The music mode's bars (one per matrix column) and their peak marks, and the
+    // pulse, in 1/256 of a light: they jump up with the sound and sink turn by turn.
+    struct Music {
+        std::array<uint16_t, kColumns> bars{};
+        std::array<uint16_t, kColumns> peaks{};
+        uint16_t pulse = 0;
+        bool fresh = false;  // new levels: the next turn shows them before they sink
+    } music;
 
     std::array<uint8_t, kKeyLevels> key_levels{};
     std::array<uint8_t, kLights> hues{};
@@ -63,6 +90,7 @@ struct EffectContext {
     Clock::TimePoint now;
     std::span<const LedEffectStep> steps;  // the effect list
     std::span<const RgbaColor> custom;     // per-light custom colours (keyboard position 20)
+    const MusicStyle& music;               // the music mode's style (keyboard position 29)
 };
 
 }  // namespace lumora

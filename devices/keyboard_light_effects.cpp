@@ -3,6 +3,7 @@
 #include "devices/base_effects.h"
 #include "devices/effect_list_player.h"
 #include "devices/keyboard_pattern_effects.h"
+#include "devices/music_effects.h"
 #include "devices/reactive_effects.h"
 #include "devices/ripple_effects.h"
 #include "devices/wave_effects.h"
@@ -71,7 +72,7 @@ void KeyboardLightEffects::Turn(uint8_t mode, EffectContext& c) const {
         case 26: BaseEffects::BreathingFourColour(c); break;
         case 27: BaseEffects::FlashFourColour(c); break;
         case 28: BaseEffects::Off(c); break;
-        case 29: RippleEffects::KeyboardMusic(c); break;
+        case 29: MusicEffects::Turn(c); break;
         case 30: WaveEffects::KeyboardAurora(c); break;
         default: EffectListPlayer::Turn(c); break;
     }
@@ -88,8 +89,8 @@ Clock::TimePoint KeyboardLightEffects::NextChange(uint8_t mode, const EffectCont
         case 7:
         case 25: return ReactiveEffects::AnyKeyLit(c.state, c.frame.count) ? next_turn : kNever;
         case 8:
-        case 9:
-        case 29: return RippleEffects::KeyboardRipplesActive(c.state, c.frame.count) ? next_turn : kNever;
+        case 9: return RippleEffects::KeyboardRipplesActive(c.state, c.frame.count) ? next_turn : kNever;
+        case 29: return MusicEffects::Active(c) ? next_turn : kNever;
         case 23:
         case 27: return std::max(next_turn, BaseEffects::NextToggle(c));
         case 30: return std::max(next_turn, WaveEffects::NextAuroraChange(c));
@@ -101,6 +102,13 @@ Clock::TimePoint KeyboardLightEffects::NextChange(uint8_t mode, const EffectCont
 bool KeyboardLightEffects::AudioLevel(uint8_t mode, EffectState& s, int level) const {
     if (mode != 29) return false;
     RippleEffects::AddAudioLevel(s, level);
+    return true;
+}
+
+bool KeyboardLightEffects::AudioBands(uint8_t mode, EffectState& s, const MusicStyle& style,
+                                      std::span<const int32_t, 25> bands) const {
+    if (mode != 29) return false;
+    MusicEffects::AddBands(s, style, bands);
     return true;
 }
 

@@ -21,6 +21,8 @@ public:
     bool HasPerLightEffects() const override { return true; }
     PerLightEffects::Threshold PerLightThreshold() const override { return &SpeedThreshold; }
     bool AudioLevel(uint8_t mode, EffectState& s, int level) const override;
+    bool AudioBands(uint8_t mode, EffectState& s, const MusicStyle& style,
+                    std::span<const int32_t, 25> bands) const override;
 };
 
 }  // namespace lumora

@@ -119,8 +119,36 @@ bool LightEngine::AddAudioLevel(int level) {
     return taken;
 }
 
+bool LightEngine::AddAudioBands(std::span<const int32_t, 25> bands) {
+    bool taken;
+    {
+        std::lock_guard lock(mutex_);
+        taken = effects_ && !restart_ && effects_->AudioBands(settings_.selectItem, state_, music_, bands);
+        if (taken) rerender_ = true;
+    }
+    if (taken) Wake();
+    return taken;
+}
+
+void LightEngine::SetMusicStyle(const MusicStyle& style) {
+    {
+        std::lock_guard lock(mutex_);
+        if (style == music_) return;
+        // Another style starts afresh: no bars or ripples of the last one linger.
+        if (style.style != music_.style) restart_ = true;
+        music_ = style;
+        rerender_ = true;
+    }
+    Wake();
+}
+
+MusicStyle LightEngine::GetMusicStyle() const {
+    std::lock_guard lock(mutex_);
+    return music_;
+}
+
 EffectContext LightEngine::Context(TimePoint now) {
-    return EffectContext{state_, frame_, settings_, now, steps_, custom_};
+    return EffectContext{state_, frame_, settings_, now, steps_, custom_, music_};
 }
 
 void LightEngine::Turn(TimePoint now) {

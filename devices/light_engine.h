@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <span>
 #include <vector>
 
 #include "devices/device_light_effects.h"
@@ -60,6 +61,12 @@ public:
     bool Trigger();
     // An audio level for the current mode (keyboard position 29); true when it took it.
     bool AddAudioLevel(int level);
+    // A spectrum's 25 band levels for the current mode, drawn in the music style; true
+    // when the mode took them.
+    bool AddAudioBands(std::span<const int32_t, 25> bands);
+    // Another style restarts the effect; new colours draw at once.
+    void SetMusicStyle(const MusicStyle& style);
+    MusicStyle GetMusicStyle() const;
 
     // The light thread: runs what is due at `now`; returns when the lights change next.
     TimePoint Advance(TimePoint now);
@@ -105,6 +112,7 @@ private:
     std::vector<LedEffectStep> steps_;
     std::vector<LightZone> zones_;
     std::vector<RgbaColor> custom_;
+    MusicStyle music_{};
 
     // Light thread state.
     EffectState state_{};

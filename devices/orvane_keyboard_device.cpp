@@ -10,6 +10,7 @@
 #include "devices/keyboard_light_effects.h"
 #include "devices/keyboard_pattern_effects.h"
 #include "devices/macro_image.h"
+#include "devices/music_effects.h"
 #include "devices/ripple_effects.h"
 #include "hid/interface_slot.h"
 #include "lighting/lighting_panel.h"
@@ -112,6 +113,7 @@ void COrvaneKeyboardDevice::SetLightSettings(const LightInfo& settings) {
 void COrvaneKeyboardDevice::SetAudioLightSettings(const AudioLightInfo& info) {
     COrvaneUSBDevice::SetAudioLightSettings(info);
     profile_.SetAudioLightInfo(info);
+    ApplyMusicStyle();
 }
 
 // --- connection
@@ -213,6 +215,7 @@ void COrvaneKeyboardDevice::TakeProfileRecords() {
     key_list_ = profile_.GetKeyList();
     // The music mode's style comes with the profile too.
     COrvaneUSBDevice::SetAudioLightSettings(profile_.GetAudioLightInfo());
+    ApplyMusicStyle();
     system_ = profile_.GetSystemStages();
 }
 
@@ -530,11 +533,32 @@ void COrvaneKeyboardDevice::OnSystemFlag(std::string_view control) {
 // --- light effects
 
 void COrvaneKeyboardDevice::OnAudioSpectrum(const uint8_t* data, size_t /*count*/) {
-    // Only the ripple style of the audio lighting turns levels into ripples.
-    if (data == nullptr || AudioLightSettings().audioMode != kAudioRipples) return;
-    std::array<int32_t, RippleEffects::kAudioBands> bands{};
+    if (data == nullptr) return;
+    std::array<int32_t, MusicEffects::kBands> bands{};
     std::memcpy(bands.data(), data, sizeof bands);
-    Engine().AddAudioLevel(RippleEffects::AudioLevel(bands));
+    Engine().AddAudioBands(bands);
+}
+
+void COrvaneKeyboardDevice::SetAudioStyleColour(uint8_t red, uint8_t green, uint8_t blue) {
+    const Rgb colour{red, green, blue};
+    if (colour == audio_style_colour_) return;
+    audio_style_colour_ = colour;
+    ApplyMusicStyle();
+}
+
+MusicStyle COrvaneKeyboardDevice::MusicStyleOf(const AudioLightInfo& info, Rgb peak) {
+    MusicStyle style;
+    // A style the list does not offer (a hand-edited profile) shows the spectrum.
+    style.style = info.audioMode <= MusicStyle::kRainbow ? info.audioMode : MusicStyle::kSpectrum;
+    style.background = {info.bkColorR, info.bkColorG, info.bkColorB};
+    style.foreground = {info.fgColorR, info.fgColorG, info.fgColorB};
+    style.rainbow = info.sevenColorFlags != 0;
+    style.peak = peak;
+    return style;
+}
+
+void COrvaneKeyboardDevice::ApplyMusicStyle() {
+    Engine().SetMusicStyle(MusicStyleOf(AudioLightSettings(), audio_style_colour_));
 }
 
 void COrvaneKeyboardDevice::RenderExtra1() { Engine().RestartEffect(); }

@@ -25,6 +25,7 @@
 #include "devices/device_info_block.h"
 #include "devices/key_light_frame.h"
 #include "devices/keyboard_settings_record.h"
+#include "devices/led_colour.h"
 #include "devices/orvane_usb_device.h"
 #include "profiles/keyboard_profiledata.h"
 
@@ -41,8 +42,6 @@ public:
     static constexpr int kPollingOptions = 4;
     static constexpr int kRepeatDelayOptions = 4;
     static constexpr std::string_view kKeyPanel = "keyboard_device_key_light";
-    // The audio-lighting style whose levels start ripples.
-    static constexpr uint8_t kAudioRipples = 2;
 
     COrvaneKeyboardDevice();
     // Stops the workers while the whole object still stands.
@@ -92,8 +91,11 @@ public:
     void BindPageControls() override;
     void HandleDeviceEvent(uint16_t usage) override;
     // `data` holds the 25 audio band levels (32-bit each; `count` is how many values they
-    // were reduced from): with the ripple style, in the music mode, they start ripples.
+    // were reduced from): the music mode draws them in the profile's audio style.
     void OnAudioSpectrum(const uint8_t* data, size_t count) override;
+    void SetAudioStyleColour(uint8_t red, uint8_t green, uint8_t blue) override;
+    // The profile's audio lighting (and the audio style's colour) as the music mode draws it.
+    static MusicStyle MusicStyleOf(const AudioLightInfo& info, Rgb peak);
     // Effect state reset, ripple mask application and ripple spreading.
     void RenderExtra1() override;
     void RenderExtra2() override;
@@ -174,6 +176,8 @@ private:
     int SendLayout(const uint8_t* frame, size_t length, int layout);
     // The layout as the light thread reads it, copied after each ReadLayout.
     void PublishHostMap();
+    // The audio lighting and the style colour to the light engine.
+    void ApplyMusicStyle();
 
     CKeyboardProfiledata profile_;
     DeviceInfoBlock info_;
@@ -193,6 +197,7 @@ private:
     std::vector<int> mode_codes_;
     std::vector<RgbaColor> custom_colours_;
     bool macros_on_device_ = true;
+    Rgb audio_style_colour_{};
     // The light thread's copy of the layout.
     mutable std::mutex host_map_lock_;
     bool host_layout_read_ = false;

@@ -163,6 +163,10 @@ public:
     virtual void RenderExtra2();                                                 // 50
     virtual void RenderExtra3();                                                 // 51
 
+    // The selected audio style's colour (red, green, blue 0 to 255); the keyboard's music
+    // mode draws its peak marks in it. Other pages draw no music.
+    virtual void SetAudioStyleColour(uint8_t /*red*/, uint8_t /*green*/, uint8_t /*blue*/) {}
+
     // The device's firmware version, from the information block last read on the command
     // channel (bytes 2 and 3, little-endian); 0 while the channel is closed or no block
     // was read. The update check lists the device by it.

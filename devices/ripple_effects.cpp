@@ -141,13 +141,12 @@ void RippleEffects::KeyboardFireworks(EffectContext& c) {
     R::ShowKeyLevels(c, true);
 }
 
-void RippleEffects::KeyboardMusic(EffectContext& c) {
+void RippleEffects::MoveMusicRipple(EffectContext& c) {
     EffectState& s = c.state;
     R::FadeAll(s, c.frame.count, 29);
     s.colour = T::StepCounter(1, T::kWheelSteps, s.colour, 2);
     Apply(s, 0, s.colour);
     Spread(s, 0);
-    R::ShowKeyLevels(c, c.settings.multiColor);
 }
 
 int RippleEffects::AudioLevel(std::span<const int32_t, kAudioBands> bands) {

@@ -41,8 +41,9 @@ public:
     // Keyboard position 16: a ripple from a random key; when it has run out, the next.
     static void EnterKeyboardFireworks(EffectContext& c);
     static void KeyboardFireworks(EffectContext& c);
-    // Keyboard position 29: ripples started by the audio levels.
-    static void KeyboardMusic(EffectContext& c);
+    // Keyboard position 29, ripple style: the audio-started ripple fades, spreads and
+    // moves its colour on; the music effect draws the key levels.
+    static void MoveMusicRipple(EffectContext& c);
 
     // The level (0 to 25) of 25 audio band values x: w = 600 − x × 600 / 2000 (500 when
     // x × 600 / 2000 exceeds 600), level = 25 − (average of the w) × 25 / 600.

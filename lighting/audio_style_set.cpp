@@ -50,6 +50,14 @@ AudioRecords::Colour AudioStyleSet::SelectedColour() const {
     return {colour[0], colour[1], colour[2]};
 }
 
+std::array<std::uint8_t, 3> AudioStyleSet::SelectedLightColour() const {
+    std::array<std::uint8_t, 3> rgb{};
+    for (std::size_t i = 0; i < rgb.size(); ++i)
+        rgb[i] = static_cast<std::uint8_t>(std::min<int>(styles_[selected_].colour[i], AudioStyle::kMaxLevel) * 255 /
+                                           AudioStyle::kMaxLevel);
+    return rgb;
+}
+
 void AudioStyleSet::Select(std::size_t index) { selected_ = static_cast<std::uint8_t>(std::min(index, kStyles - 1)); }
 
 void AudioStyleSet::SetLevel(std::size_t component, int level) {

@@ -32,6 +32,8 @@ public:
     const AudioStyle& Style(std::size_t index) const { return styles_.at(index); }
     // The selected style's colour as the helper takes it.
     AudioRecords::Colour SelectedColour() const;
+    // The selected style's colour as lights show it: each level × 255 / 9 (red, green, blue).
+    std::array<std::uint8_t, 3> SelectedLightColour() const;
 
     // Edits; indexes and levels outside their ranges are clamped.
     void Select(std::size_t index);

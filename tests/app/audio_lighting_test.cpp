@@ -36,8 +36,12 @@ public:
         std::memcpy(values.data(), data, count * sizeof(std::int32_t));
         parameters.push_back(values);
     }
+    void SetAudioStyleColour(std::uint8_t red, std::uint8_t green, std::uint8_t blue) override {
+        style_colour = {red, green, blue};
+    }
     std::vector<std::vector<std::int32_t>> spectra;
     std::vector<std::size_t> counts;
+    std::array<std::uint8_t, 3> style_colour{};
     std::vector<std::vector<std::int32_t>> parameters;
 };
 
@@ -94,6 +98,8 @@ TEST_F(AudioLightingAppTest, RecordsFromTheBusReachTheKeyboardReducedAndChecked)
     EXPECT_EQ(keyboard_->spectra[0], std::vector<std::int32_t>(25, 525));
     EXPECT_EQ(keyboard_->spectra[1], std::vector<std::int32_t>(25, 533));
     EXPECT_EQ(keyboard_->counts, (std::vector<std::size_t>{500, 500}));
+    // With them the colour of the selected style (the shipped style 1: red 9 of 9).
+    EXPECT_EQ(keyboard_->style_colour, (std::array<std::uint8_t, 3>{255, 0, 0}));
     EXPECT_EQ(keyboard_->parameters[0], (std::vector<std::int32_t>{48000, 1024, 500, 2000, -90, 0}));
 }
 
@@ -135,6 +141,8 @@ TEST_F(AudioLightingAppTest, TheStyleWindowEditsAndStoresTheStyles) {
     EXPECT_EQ(info["nStyleB2"].asInt(), 8);
     EXPECT_EQ(info["nStyleName2"].asString(), "第二组");
     EXPECT_EQ(info["nStyleName4"].asString(), "Bass");
+    // The keyboard draws the chosen style's colour at once: 4 and 8 of 9.
+    EXPECT_EQ(keyboard_->style_colour, (std::array<std::uint8_t, 3>{113, 0, 226}));
 
     // "closebtn" keeps nothing.
     CWindowWnd::SetModalResponder([&](CWindowWnd& modal) {

@@ -609,14 +609,15 @@ TEST_F(ProcessTest, AScriptAssignsKeysAndSendsARecoilPattern) {
     EXPECT_GE(TraceWrites(trace, "pid_5055&mi_01&col04")["09"], 1);
 }
 
-// The keyboard's frames (command 12 on its command collection) in a HID trace: when each
-// page went out and whether any light in it was on.
-struct TracedFrame {
+// The keyboard's frame pages (command 12 on its command collection) in a HID trace: when
+// each went out, where in the frame its colours go and the colours.
+struct TracedPage {
     long long ms = 0;
-    bool lit = false;
+    size_t offset = 0;
+    std::vector<unsigned> colours;
 };
-std::vector<TracedFrame> KeyboardFrames(const std::string& trace) {
-    std::vector<TracedFrame> frames;
+std::vector<TracedPage> KeyboardPages(const std::string& trace) {
+    std::vector<TracedPage> pages;
     std::istringstream lines(trace);
     for (std::string line; std::getline(lines, line);) {
         std::istringstream fields(line);
@@ -628,17 +629,51 @@ std::vector<TracedFrame> KeyboardFrames(const std::string& trace) {
             bytes[3] != 0x12)
             continue;
         const size_t end = std::min<size_t>(bytes.size(), 8 + bytes[4]);
-        frames.push_back({std::stoll(time), std::any_of(bytes.begin() + 8, bytes.begin() + static_cast<long>(end),
-                                                         [](unsigned b) { return b != 0; })});
+        pages.push_back({std::stoll(time), bytes[5] | bytes[6] << 8,
+                         std::vector<unsigned>(bytes.begin() + 8, bytes.begin() + static_cast<long>(end))});
     }
-    return frames;
+    return pages;
 }
 
-// Audio-reactive lighting as a script drives it: the keyboard is put in its music mode with
-// the ripple style, and spectrum records sent with lumora-msg (as the
-// audio helper sends them) start ripples that reach the keyboard's frames. Records of the
-// wrong size are dropped on the way.
-TEST_F(ProcessTest, SpectrumRecordsFromAScriptLightTheKeyboardsMusicMode) {
+// The frame the keyboard shows after the pages sent until `until` (ms); only changed
+// pages are sent, so what was never sent is still dark.
+std::vector<unsigned> KeyboardFrameAt(const std::vector<TracedPage>& pages, long long until) {
+    std::vector<unsigned> frame;
+    for (const TracedPage& page : pages) {
+        if (page.ms > until) break;
+        if (frame.size() < page.offset + page.colours.size()) frame.resize(page.offset + page.colours.size());
+        std::copy(page.colours.begin(), page.colours.end(), frame.begin() + static_cast<long>(page.offset));
+    }
+    return frame;
+}
+
+// Pages sent after `from` that change the frame shown until then.
+size_t KeyboardChangesAfter(const std::vector<TracedPage>& pages, long long from) {
+    std::vector<unsigned> frame = KeyboardFrameAt(pages, from);
+    size_t changes = 0;
+    for (const TracedPage& page : pages) {
+        if (page.ms <= from) continue;
+        if (frame.size() < page.offset + page.colours.size()) frame.resize(page.offset + page.colours.size());
+        if (!std::equal(page.colours.begin(), page.colours.end(), frame.begin() + static_cast<long>(page.offset))) {
+            ++changes;
+            std::copy(page.colours.begin(), page.colours.end(), frame.begin() + static_cast<long>(page.offset));
+        }
+    }
+    return changes;
+}
+
+long long MonotonicMs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// Audio-reactive lighting as a script drives it: the keyboard is put in its music mode,
+// and spectrum records sent with lumora-msg (as the audio helper sends them) change the
+// keyboard's frames in every audio style: the shipped profile's spectrum, then pulse,
+// ripples and rainbow chosen in the lighting panel. Records of the wrong size are
+// dropped on the way.
+TEST_F(ProcessTest, SpectrumRecordsFromAScriptLightTheKeyboardsMusicModeInEveryStyle) {
     const std::filesystem::path trace = temp_ / "hid.trace";
     const pid_t demo = StartInstance("demo", Bin("lumora"), {"--headless", "--demo=keyboard"},
                                      {"LUMORA_HID_TRACE=" + trace.string()});
@@ -648,10 +683,8 @@ TEST_F(ProcessTest, SpectrumRecordsFromAScriptLightTheKeyboardsMusicMode) {
         return done();
     };
     ASSERT_TRUE(wait([&] { return Ctl({"get", "keyboard:polling_rate_option_3", "selected"}).out == "true\n"; }));
-    // The music mode and its ripple style, chosen in the keyboard's lighting panel; the page streams.
     EXPECT_EQ(Ctl({"notify", "itemselect", "keyboard:light_combo_modeSelect", "29"}).exitCode, 0);
-    EXPECT_EQ(Ctl({"notify", "itemselect", "keyboard:light_combo_audiomodeSelect", "2"}).exitCode, 0);
-    ASSERT_TRUE(wait([&] { return !KeyboardFrames(ReadFile(trace)).empty(); }));
+    ASSERT_TRUE(wait([&] { return !KeyboardPages(ReadFile(trace)).empty(); }));
 
     auto spectrum = [&](const std::string& name, int value, size_t values) {
         const std::filesystem::path file = temp_ / name;
@@ -669,30 +702,31 @@ TEST_F(ProcessTest, SpectrumRecordsFromAScriptLightTheKeyboardsMusicMode) {
         const ToolRun run = Run(Bin("lumora-msg"), {"WM_COPYDATA", "1", "--data", file});
         EXPECT_EQ(run.exitCode, 0) << run.err;
     };
+    // When the style's silence has settled.
+    auto settled = [&] {
+        std::this_thread::sleep_for(500ms);
+        return MonotonicMs();
+    };
+    auto changes_since = [&](long long from) { return KeyboardChangesAfter(KeyboardPages(ReadFile(trace)), from); };
+
+    long long from = settled();
     for (int i = 0; i < 12; ++i) {
         send(longer);
         send(quiet);
     }
-    std::this_thread::sleep_for(200ms);
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    const long long records_from = static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-    for (const TracedFrame& frame : KeyboardFrames(ReadFile(trace))) EXPECT_FALSE(frame.lit) << "before any ripple";
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(changes_since(from), 0u) << "records of the wrong size (and silence) change nothing";
 
-    // Loud and quiet in turn: the changes raise the levels, every third packet reaches the
-    // keyboard, and their sum starts a ripple.
-    for (int i = 0; i < 12; ++i) {
-        send(loud);
-        send(quiet);
-    }
-    ASSERT_TRUE(wait([&] {
-        const auto frames = KeyboardFrames(ReadFile(trace));
-        return std::any_of(frames.begin(), frames.end(), [](const TracedFrame& f) { return f.lit; });
-    }));
-    for (const TracedFrame& frame : KeyboardFrames(ReadFile(trace))) {
-        if (frame.lit) {
-            EXPECT_GE(frame.ms, records_from);
+    for (const char* style : {"", "1", "2", "3"}) {
+        SCOPED_TRACE(std::string("audio style ") + (*style ? style : "of the shipped profile"));
+        if (*style) EXPECT_EQ(Ctl({"notify", "itemselect", "keyboard:light_combo_audiomodeSelect", style}).exitCode, 0);
+        from = settled();
+        // Loud and quiet in turn: the changes raise the levels; every third packet reaches the keyboard.
+        for (int i = 0; i < 12; ++i) {
+            send(loud);
+            send(quiet);
         }
+        EXPECT_TRUE(wait([&] { return changes_since(from) > 0; }));
     }
 
     ASSERT_EQ(kill(demo, SIGTERM), 0);

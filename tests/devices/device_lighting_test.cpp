@@ -8,6 +8,7 @@
 
 #include "device_page_test_support.h"
 #include "devices/orvane_hs6533_device.h"
+#include "devices/keyboard_light_layout.h"
 #include "devices/orvane_keyboard_device.h"
 #include "devices/orvane_mouse_device.h"
 #include "devices/mouse_light_effects.h"
@@ -147,27 +148,51 @@ TEST_F(DeviceLightingTest, KeyboardCustomColoursAndTheMusicMode) {
     keyboard->Engine().Advance(clock_->Now());
     EXPECT_EQ(keyboard->Engine().Frame().At(5), (LedColour{11, 22, 33, 195}));
 
-    // Music: audio levels start ripples only with the ripple style of the audio lighting,
-    // which comes with the profile.
-    LoadProfile(keyboard, R"({"SelectItem":29,"Light":4})");
-    keyboard->ApplyProfileLighting();
-    keyboard->Engine().Advance(clock_->Now());
-    std::array<int32_t, 25> loud;
-    loud.fill(2000);
-    keyboard->OnAudioSpectrum(reinterpret_cast<const uint8_t*>(loud.data()), 500);
-    keyboard->OnAudioSpectrum(reinterpret_cast<const uint8_t*>(loud.data()), 500);
-    keyboard->OnAudioSpectrum(reinterpret_cast<const uint8_t*>(loud.data()), 500);
-    keyboard->Engine().Advance(clock_->Now());
-    EXPECT_EQ(keyboard->Engine().Frame().At(51).brightness, 0);
+    // Music: the profile's audio lighting says how the levels are drawn: its style, its
+    // background and foreground colours. The spectrum style shows bars.
     const auto current = keyboard->CurrentProfilePath();
     ASSERT_FALSE(current.empty());
-    WriteFile(current, R"({"Device":[{"LightInfo":{"SelectItem":29,"Light":4},"AudioLightInfo":{"AudioMode":2}}]})");
+    WriteFile(current, R"({"Device":[{"LightInfo":{"SelectItem":29,"Light":4},)"
+                       R"("AudioLightInfo":{"AudioMode":0,"BkColorB":40,"FgColorG":200}}]})");
+    ASSERT_EQ(keyboard->LoadProfile(), 1);
+    keyboard->ApplyProfileLighting();
+    keyboard->Engine().Advance(clock_->Now());
+    const size_t bottom = KeyboardLightLayout::At(3, 5), top = KeyboardLightLayout::At(3, 0);
+    EXPECT_EQ(keyboard->Engine().Frame().At(top), (LedColour{0, 0, 40, 255})) << "silence: the background";
+    std::array<int32_t, 25> levels;
+    levels.fill(300);  // half of a full column
+    const auto* bytes = reinterpret_cast<const uint8_t*>(levels.data());
+    keyboard->OnAudioSpectrum(bytes, 500);
+    keyboard->Engine().Advance(clock_->Now());
+    EXPECT_EQ(keyboard->Engine().Frame().At(bottom), (LedColour{0, 200, 0, 255}));
+    EXPECT_EQ(keyboard->Engine().Frame().At(top), (LedColour{0, 0, 40, 255}));
+
+    // The panel's handlers change the style: pulse lights every key by the overall level.
+    AudioLightInfo pulse = keyboard->AudioLightSettings();
+    pulse.audioMode = 1;
+    pulse.fgColorR = 200;
+    keyboard->SetAudioLightSettings(pulse);
+    keyboard->SetAudioStyleColour(255, 0, 255);
+    EXPECT_EQ(keyboard->Engine().GetMusicStyle().peak, (Rgb{255, 0, 255})) << "the audio style's colour";
+    levels.fill(400);
+    keyboard->Engine().Advance(clock_->Now());
+    keyboard->OnAudioSpectrum(bytes, 500);
+    keyboard->Engine().Advance(clock_->Now());
+    EXPECT_EQ(keyboard->Engine().Frame().At(top), (LedColour{200, 200, 0, 255}));
+
+    // The ripple style: loud levels start a ripple at light 51 once their sum reaches 71.
+    WriteFile(current, R"({"Device":[{"LightInfo":{"SelectItem":29,"Light":4},)"
+                       R"("AudioLightInfo":{"AudioMode":2,"FgColorR":9}}]})");
     ASSERT_EQ(keyboard->LoadProfile(), 1);
     EXPECT_EQ(keyboard->AudioLightSettings().audioMode, 2);
     keyboard->Engine().Advance(clock_->Now());
-    for (int i = 0; i < 3; ++i) keyboard->OnAudioSpectrum(reinterpret_cast<const uint8_t*>(loud.data()), 500);
+    levels.fill(2000);
+    for (int i = 0; i < 2; ++i) keyboard->OnAudioSpectrum(bytes, 500);
     keyboard->Engine().Advance(clock_->Now());
-    EXPECT_EQ(keyboard->Engine().Frame().At(51).brightness, 255) << "three loud levels of 25 pass 71";
+    EXPECT_EQ(keyboard->Engine().Frame().At(51), LedColour{}) << "two levels of 25 stay below 71";
+    keyboard->OnAudioSpectrum(bytes, 500);
+    keyboard->Engine().Advance(clock_->Now());
+    EXPECT_EQ(keyboard->Engine().Frame().At(51), (LedColour{9, 0, 0, 255}));
 }
 
 // The ear cups get the frame from the light thread as twelve output reports, traced as writes.

@@ -14,6 +14,7 @@
 #include "devices/light_random.h"
 #include "devices/light_tables.h"
 #include "devices/mouse_light_effects.h"
+#include "devices/music_effects.h"
 #include "devices/reactive_effects.h"
 #include "devices/ripple_effects.h"
 #include "devices/wave_effects.h"
@@ -139,6 +140,17 @@ public:
     LightFrame At(std::chrono::milliseconds since_start) {
         clock.SetNow(start + since_start);
         engine.Advance(clock.Now());
+        return engine.Frame();
+    }
+    // As the light thread runs: woken whenever the engine says the lights change next.
+    LightFrame RunTo(std::chrono::milliseconds since_start) {
+        const Clock::TimePoint end = start + since_start;
+        for (Clock::TimePoint t = clock.Now();;) {
+            clock.SetNow(t);
+            const Clock::TimePoint next = engine.Advance(t);
+            if (t >= end) break;
+            t = std::min(end, std::max(next, t + LightEngine::kTick));
+        }
         return engine.Frame();
     }
     ManualClock clock;
@@ -325,20 +337,127 @@ TEST(LightEffects, MusicModeRipplesFromTheAudioLevels) {
         EXPECT_EQ(RippleEffects::AudioLevel(bands), c.level) << c.x;
     }
     Bench music(KeyboardLightEffects::Instance(), 170, Settings(29, 0, 0));
+    MusicStyle ripples;
+    ripples.style = MusicStyle::kRipples;
+    ripples.foreground = {10, 20, 30};
+    music.engine.SetMusicStyle(ripples);
     music.At(0ms);
     EXPECT_TRUE(music.engine.AddAudioLevel(70));
     music.At(4ms);
     EXPECT_EQ(music.engine.Frame().At(RippleEffects::kMusicOrigin).brightness, 0) << "the sum has not reached 71";
     EXPECT_TRUE(music.engine.AddAudioLevel(1));
-    EXPECT_EQ(music.At(8ms).At(RippleEffects::kMusicOrigin), (LedColour{200, 100, 50, 255}));
+    EXPECT_EQ(music.At(8ms).At(RippleEffects::kMusicOrigin), (LedColour{10, 20, 30, 255})) << "the foreground colour";
     // The ripple spreads to the neighbours one turn later and fades behind its front.
     const LightFrame next = music.At(12ms);
-    EXPECT_EQ(next.At(RippleEffects::kMusicOrigin + 1).brightness, 255);
-    EXPECT_LT(next.At(RippleEffects::kMusicOrigin).brightness, 255);
+    EXPECT_EQ(next.At(RippleEffects::kMusicOrigin + 1), (LedColour{10, 20, 30, 255}));
+    EXPECT_LT(next.At(RippleEffects::kMusicOrigin).blue, 30);
     // Other modes take no audio.
     Bench wave(KeyboardLightEffects::Instance(), 170, Settings(1, 0, 0));
     wave.At(0ms);
     EXPECT_FALSE(wave.engine.AddAudioLevel(80));
+}
+
+// The music mode's styles: band levels in, the colours of chosen lights out. Places are
+// (matrix column, lights up from the bottom row); the bars' partly lit tops are not checked.
+TEST(LightEffects, MusicStylesDrawTheBandLevels) {
+    constexpr Rgb kBk{0, 0, 40}, kFg{0, 200, 0}, kPeak{255, 0, 255};
+    using Bands = std::array<int32_t, MusicEffects::kBands>;
+    const auto all = [](int32_t v) {
+        Bands b;
+        b.fill(v);
+        return b;
+    };
+    Bands low_only{};
+    low_only[0] = 600;
+    struct Place {
+        size_t column, up;
+        LedColour colour;
+    };
+    struct Case {
+        std::string name;
+        uint8_t style;
+        bool rainbow;
+        uint8_t fx;
+        Bands bands;
+        std::chrono::milliseconds after;  // since the levels came
+        std::vector<Place> places;
+    };
+    const LedColour bk = LedColour::Of(kBk, 255), fg = LedColour::Of(kFg, 255), peak = LedColour::Of(kPeak, 255);
+    const Case cases[] = {
+        {"a third of full: two lights of each column", MusicStyle::kSpectrum, false, 0, all(200), 0ms,
+         {{0, 0, fg}, {22, 1, fg}, {11, 2, bk}, {11, 5, bk}}},
+        {"full: the whole column", MusicStyle::kSpectrum, false, 0, all(600), 0ms, {{3, 0, fg}, {3, 4, fg}}},
+        {"beyond full and absurd values stay within the column", MusicStyle::kSpectrum, false, 0, all(INT32_MAX), 0ms,
+         {{3, 4, fg}}},
+        {"no sound (or negative levels): background", MusicStyle::kSpectrum, false, 0, all(-50), 0ms,
+         {{0, 0, bk}, {22, 4, bk}}},
+        {"low bands on the left", MusicStyle::kSpectrum, false, 0, low_only, 0ms, {{0, 4, fg}, {22, 0, bk}}},
+        {"direction 1: low bands on the right", MusicStyle::kSpectrum, false, 1, low_only, 0ms,
+         {{22, 4, fg}, {0, 0, bk}}},
+        {"rainbow: wheel colours by column", MusicStyle::kSpectrum, true, 0, all(600), 0ms,
+         {{0, 0, Wheel(0)}, {12, 2, Wheel(12 * 192 / 23)}}},
+        // After 1 s the bars (0.8 s) are gone and the peaks (3 s) have sunk 250 turns × 2 = 500 of 1536.
+        {"the bars sink back, the peak marks more slowly", MusicStyle::kSpectrum, false, 0, all(600), 1000ms,
+         {{5, 0, bk}, {5, 3, bk}, {5, 4, peak}, {5, 5, bk}}},
+        {"pulse: every light by the overall level", MusicStyle::kPulse, false, 0, all(400), 0ms,
+         {{0, 0, fg}, {22, 4, fg}}},
+        {"pulse at half the level: half way from the background", MusicStyle::kPulse, false, 0, all(200), 0ms,
+         {{9, 2, LedColour::Of({0, 100, 20}, 255)}}},
+        {"pulse back to the background when the sound stopped", MusicStyle::kPulse, false, 0, all(400), 600ms,
+         {{9, 2, bk}}},
+        {"rainbow style: wheel colours over dark lights, whatever the colours", MusicStyle::kRainbow, false, 0,
+         low_only, 0ms, {{0, 0, Wheel(0)}, {0, 1, Wheel(12)}, {1, 0, LedColour{}}}},
+        {"pulse in rainbow colours, by column", MusicStyle::kPulse, true, 0, all(400), 600ms,
+         {{0, 0, bk}}},
+        {"pulse in rainbow colours", MusicStyle::kPulse, true, 0, all(400), 0ms,
+         {{0, 0, Wheel(0)}, {12, 3, Wheel(12 * 192 / 23)}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bench bench(KeyboardLightEffects::Instance(), 170, Settings(29, 0, 0, c.fx));
+        bench.engine.SetMusicStyle({c.style, kBk, kFg, c.rainbow, kPeak});
+        bench.At(0ms);
+        ASSERT_TRUE(bench.engine.AddAudioBands(c.bands));
+        // The levels are drawn at once (their first turn also sinks them by one step).
+        const LightFrame frame = bench.RunTo(c.after);
+        for (const Place& p : c.places) {
+            const uint8_t light = K::At(p.column, K::kRows - 1 - p.up);
+            ASSERT_LT(light, K::kLights) << "no light at " << p.column << ", " << p.up;
+            EXPECT_EQ(frame.At(light), p.colour) << p.column << ", " << p.up;
+        }
+    }
+}
+
+TEST(LightEffects, MusicSettlesWhenTheSoundStopsAndOnlyItsModeListens) {
+    Bench bench(KeyboardLightEffects::Instance(), 170, Settings(29, 0, 0));
+    bench.engine.SetMusicStyle({MusicStyle::kSpectrum, {0, 0, 40}, {0, 200, 0}, false, {255, 0, 255}});
+    std::array<int32_t, MusicEffects::kBands> loud;
+    loud.fill(600);
+    bench.At(0ms);
+    ASSERT_TRUE(bench.engine.AddAudioBands(loud));
+    // The top light of a column fades out smoothly, a little every turn.
+    const size_t top = K::At(4, 0);
+    int last = bench.At(0ms).At(top).green;
+    for (auto t = 4ms; t <= 40ms; t += 4ms) {
+        const int now = bench.At(t).At(top).green;
+        EXPECT_LT(now, last) << t.count() << " ms";
+        EXPECT_GT(last - now, 0);
+        last = now;
+    }
+    // Once bars and peaks are down the lights are the background and the thread may sleep.
+    EXPECT_EQ(bench.RunTo(3500ms).At(top), (LedColour{0, 0, 40, 255}));
+    EXPECT_EQ(bench.engine.Advance(bench.clock.Now()), Clock::TimePoint::max());
+
+    // A new style starts afresh; the brightness scales every light.
+    bench.engine.SetMusicStyle({MusicStyle::kPulse, {0, 0, 40}, {0, 200, 0}, false, {}});
+    LightInfo dim = Settings(29, 0, 0, 1, {200, 100, 50}, 2);
+    bench.engine.SetSettings(dim);
+    bench.At(3504ms);
+    EXPECT_EQ(bench.engine.Frame().At(top), (LedColour{0, 0, 40, T::Level(2)}));
+
+    Bench other(KeyboardLightEffects::Instance(), 170, Settings(5, 0, 0));
+    other.At(0ms);
+    EXPECT_FALSE(other.engine.AddAudioBands(loud));
 }
 
 }  // namespace

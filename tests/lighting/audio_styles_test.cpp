@@ -179,6 +179,9 @@ TEST(AudioStyleSetTest, EditsStayInRangeAndEmptyNamesTakeTheDefaultName) {
     set.SetLevel(2, -4);
     set.SetLevel(0, 10);
     EXPECT_EQ(set.Style(1).colour, (std::array<std::uint8_t, 3>{9, 0, 0}));
+    set.SetLevel(1, 4);
+    // As the keyboard draws it: levels 0 to 9 spread over 0 to 255.
+    EXPECT_EQ(set.SelectedLightColour(), (std::array<std::uint8_t, 3>{255, 113, 0}));
     set.Select(17);
     EXPECT_EQ(set.Selected(), 3);
     // The helper's colour: green 0 goes as 1 in the record, not in the model.
