@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -69,6 +70,36 @@ void BM_KeyboardStep(benchmark::State& state) {
 }
 // Every keyboard position (0 plays the effect list), without and with per-light records.
 BENCHMARK(BM_KeyboardStep)->ArgsProduct({benchmark::CreateDenseRange(0, 30, 1), {0, 1}})->ArgNames({"mode", "zones"});
+
+// The music mode while music plays: a spectrum's levels every 32 ticks (every third
+// record of 21.3 ms, as the main window passes them), each style, with and without the
+// rainbow colours; the same limits.
+void BM_KeyboardMusicStep(benchmark::State& state) {
+    LightEngine engine;
+    engine.SetEffects(&KeyboardLightEffects::Instance());
+    engine.SetLedCount(170);
+    LightInfo s;
+    s.selectItem = 29;
+    s.light = 4;
+    engine.SetSettings(s);
+    engine.SetMusicStyle({static_cast<uint8_t>(state.range(0)), {0, 0, 32}, {0, 255, 255}, state.range(1) != 0,
+                          {255, 0, 0}});
+    std::array<int32_t, 25> loud, quiet;
+    for (size_t b = 0; b < loud.size(); ++b) loud[b] = static_cast<int32_t>(100 + 20 * b);
+    quiet.fill(40);
+    Clock::TimePoint now{};
+    engine.Advance(now);
+    long tick = 0;
+    const long before = g_allocations.load();
+    for (auto _ : state) {
+        if (tick++ % 32 == 0) engine.AddAudioBands(tick % 64 == 1 ? loud : quiet);
+        now += LightEngine::kTick;
+        benchmark::DoNotOptimize(engine.Advance(now));
+    }
+    state.counters["allocations"] = static_cast<double>(g_allocations.load() - before);
+    state.counters["tick_budget_ns"] = 2e6;
+}
+BENCHMARK(BM_KeyboardMusicStep)->ArgsProduct({{0, 1, 2, 3}, {0, 1}})->ArgNames({"style", "rainbow"});
 
 void BM_MouseStep(benchmark::State& state) {
     // Every mouse turn is due only each 7th tick at speed 4: this is mostly counting.
