@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <set>
 #include <csignal>
@@ -29,6 +30,7 @@
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 
 extern char** environ;
@@ -635,31 +637,35 @@ std::vector<TracedPage> KeyboardPages(const std::string& trace) {
     return pages;
 }
 
-// The frame the keyboard shows after the pages sent until `until` (ms); only changed
-// pages are sent, so what was never sent is still dark.
-std::vector<unsigned> KeyboardFrameAt(const std::vector<TracedPage>& pages, long long until) {
+using LightColours = std::set<std::array<unsigned, 3>>;
+
+void AddColours(const std::vector<unsigned>& frame, LightColours& colours) {
+    for (size_t i = 0; i + 3 <= frame.size(); i += 3) colours.insert({frame[i], frame[i + 1], frame[i + 2]});
+}
+
+// The colours the keyboard shows, frame by frame, from the pages sent after `from` (ms)
+// on; only changed pages are sent, so what was never sent is still dark.
+LightColours KeyboardColoursAfter(const std::vector<TracedPage>& pages, long long from) {
+    std::vector<unsigned> frame;
+    LightColours colours;
+    for (const TracedPage& page : pages) {
+        if (frame.size() < page.offset + page.colours.size()) frame.resize(page.offset + page.colours.size());
+        std::copy(page.colours.begin(), page.colours.end(), frame.begin() + static_cast<long>(page.offset));
+        if (page.ms >= from) AddColours(frame, colours);
+    }
+    return colours;
+}
+
+// The colours of the frame the pages leave shown.
+LightColours KeyboardColoursNow(const std::vector<TracedPage>& pages) {
     std::vector<unsigned> frame;
     for (const TracedPage& page : pages) {
-        if (page.ms > until) break;
         if (frame.size() < page.offset + page.colours.size()) frame.resize(page.offset + page.colours.size());
         std::copy(page.colours.begin(), page.colours.end(), frame.begin() + static_cast<long>(page.offset));
     }
-    return frame;
-}
-
-// Pages sent after `from` that change the frame shown until then.
-size_t KeyboardChangesAfter(const std::vector<TracedPage>& pages, long long from) {
-    std::vector<unsigned> frame = KeyboardFrameAt(pages, from);
-    size_t changes = 0;
-    for (const TracedPage& page : pages) {
-        if (page.ms <= from) continue;
-        if (frame.size() < page.offset + page.colours.size()) frame.resize(page.offset + page.colours.size());
-        if (!std::equal(page.colours.begin(), page.colours.end(), frame.begin() + static_cast<long>(page.offset))) {
-            ++changes;
-            std::copy(page.colours.begin(), page.colours.end(), frame.begin() + static_cast<long>(page.offset));
-        }
-    }
-    return changes;
+    LightColours colours;
+    AddColours(frame, colours);
+    return colours;
 }
 
 long long MonotonicMs() {
@@ -696,37 +702,52 @@ TEST_F(ProcessTest, SpectrumRecordsFromAScriptLightTheKeyboardsMusicModeInEveryS
         return file.string();
     };
     const std::string loud = spectrum("loud.bin", 1000, 500);
-    const std::string quiet = spectrum("quiet.bin", 0, 500);
+    const std::string quiet_record = spectrum("quiet.bin", 0, 500);
     const std::string longer = spectrum("longer.bin", 1000, 501);
     auto send = [&](const std::string& file) {
         const ToolRun run = Run(Bin("lumora-msg"), {"WM_COPYDATA", "1", "--data", file});
         EXPECT_EQ(run.exitCode, 0) << run.err;
     };
-    // When the style's silence has settled.
-    auto settled = [&] {
-        std::this_thread::sleep_for(500ms);
-        return MonotonicMs();
+    auto colours_since = [&](long long from) { return KeyboardColoursAfter(KeyboardPages(ReadFile(trace)), from); };
+    // The colours of the style's silence, once the frame has settled: the same for a second.
+    auto silence = [&] {
+        LightColours colours;
+        int steady = 0;
+        EXPECT_TRUE(wait([&] {
+            std::this_thread::sleep_for(500ms);
+            const LightColours now = KeyboardColoursNow(KeyboardPages(ReadFile(trace)));
+            steady = now == colours ? steady + 1 : 0;
+            colours = now;
+            return steady >= 2;
+        }));
+        return std::pair{colours, MonotonicMs()};
     };
-    auto changes_since = [&](long long from) { return KeyboardChangesAfter(KeyboardPages(ReadFile(trace)), from); };
+    auto beyond = [](const LightColours& colours, const LightColours& quiet) {
+        return std::any_of(colours.begin(), colours.end(), [&](const auto& c) { return !quiet.count(c); });
+    };
 
-    long long from = settled();
+    LightColours quiet;
+    long long from = 0;
+    std::tie(quiet, from) = silence();
     for (int i = 0; i < 12; ++i) {
         send(longer);
-        send(quiet);
+        send(quiet_record);
     }
     std::this_thread::sleep_for(300ms);
-    EXPECT_EQ(changes_since(from), 0u) << "records of the wrong size (and silence) change nothing";
+    EXPECT_FALSE(beyond(colours_since(from), quiet)) << "records of the wrong size (and silence) light nothing";
 
     for (const char* style : {"", "1", "2", "3"}) {
         SCOPED_TRACE(std::string("audio style ") + (*style ? style : "of the shipped profile"));
-        if (*style) EXPECT_EQ(Ctl({"notify", "itemselect", "keyboard:light_combo_audiomodeSelect", style}).exitCode, 0);
-        from = settled();
+        if (*style) {
+            EXPECT_EQ(Ctl({"notify", "itemselect", "keyboard:light_combo_audiomodeSelect", style}).exitCode, 0);
+        }
+        std::tie(quiet, from) = silence();
         // Loud and quiet in turn: the changes raise the levels; every third packet reaches the keyboard.
         for (int i = 0; i < 12; ++i) {
             send(loud);
-            send(quiet);
+            send(quiet_record);
         }
-        EXPECT_TRUE(wait([&] { return changes_since(from) > 0; }));
+        EXPECT_TRUE(wait([&] { return beyond(colours_since(from), quiet); }));
     }
 
     ASSERT_EQ(kill(demo, SIGTERM), 0);
