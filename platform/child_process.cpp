@@ -32,22 +32,15 @@ void ChildProcess::Forget() {
     pid_ = -1;
 }
 
-bool ChildProcess::Start(const std::filesystem::path& program, const std::vector<std::string>& args,
-                         std::string* error) {
-    auto fail = [&](std::string reason) {
-        if (error) *error = std::move(reason);
-        return false;
-    };
-    if (pid_ > 0 && !TryReap()) return fail("the previous child still runs");
-    Forget();
-    exit_code_.reset();
-
-    std::vector<std::string> storage;
-    storage.push_back(program.string());
-    storage.insert(storage.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& arg : storage) argv.push_back(arg.data());
-    argv.push_back(nullptr);
+std::optional<ChildProcess::Spawned> ChildProcess::Spawn(const std::vector<std::string>& argv, bool searchPath,
+                                                        std::string* error) {
+    if (argv.empty() || argv[0].empty()) {
+        if (error) *error = "no program to start";
+        return std::nullopt;
+    }
+    std::vector<char*> args;
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attributes;
@@ -64,14 +57,36 @@ bool ChildProcess::Start(const std::filesystem::path& program, const std::vector
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
     pid_t pid = -1;
     // glibc reports a failed exec here, so a missing or unusable file is an error now.
-    const int rc = posix_spawn(&pid, storage[0].c_str(), &actions, &attributes, argv.data(), environ);
+    const int rc = searchPath ? posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ)
+                              : posix_spawn(&pid, args[0], &actions, &attributes, args.data(), environ);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return fail("cannot start " + storage[0] + ": " + std::strerror(rc));
-    pid_ = pid;
-    pidfd_ = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-    if (pidfd_ < 0) LOG_DEBUG(kTag, "no pidfd for helper %d: %s", static_cast<int>(pid), std::strerror(errno));
-    LOG_INFO(kTag, "started %s as %d", storage[0].c_str(), static_cast<int>(pid));
+    if (rc != 0) {
+        if (error) *error = "cannot start " + argv[0] + ": " + std::strerror(rc);
+        return std::nullopt;
+    }
+    Spawned child{pid, static_cast<int>(syscall(SYS_pidfd_open, pid, 0))};
+    if (child.pidfd < 0) LOG_DEBUG(kTag, "no pidfd for %d: %s", static_cast<int>(pid), std::strerror(errno));
+    return child;
+}
+
+bool ChildProcess::Start(const std::filesystem::path& program, const std::vector<std::string>& args,
+                         std::string* error) {
+    if (pid_ > 0 && !TryReap()) {
+        if (error) *error = "the previous child still runs";
+        return false;
+    }
+    Forget();
+    exit_code_.reset();
+
+    std::vector<std::string> argv;
+    argv.push_back(program.string());
+    argv.insert(argv.end(), args.begin(), args.end());
+    const std::optional<Spawned> child = Spawn(argv, false, error);
+    if (!child) return false;
+    pid_ = child->pid;
+    pidfd_ = child->pidfd;
+    LOG_INFO(kTag, "started %s as %d", argv[0].c_str(), static_cast<int>(pid_));
     return true;
 }
 

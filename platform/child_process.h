@@ -1,9 +1,10 @@
 #pragma once
 // A helper program that Lumora starts and reaps (the audio-capture helper). It is
-// started with posix_spawn, standard input from /dev/null, default signal handling
-// and an empty signal mask (whatever the starting thread blocks), in a process group
-// of its own so a Ctrl-C meant for Lumora does not reach it. It is never killed:
-// helpers end on their own when Lumora tells them or when its bus goes away.
+// started as every child of ours is (Spawn): with posix_spawn, standard input from
+// /dev/null, default signal handling and an empty signal mask (whatever the starting
+// thread blocks), in a process group of its own so a Ctrl-C meant for Lumora does not
+// reach it. It is never killed: helpers end on their own when Lumora tells them or
+// when its bus goes away.
 //
 // One owner at a time; not thread-safe. The destructor reaps a child that has ended
 // and logs one that still runs (the system reaps it once Lumora is gone).
@@ -20,6 +21,15 @@ namespace lumora {
 
 class ChildProcess {
 public:
+    struct Spawned {
+        pid_t pid = -1;
+        int pidfd = -1;  // -1 where the kernel has no pidfds
+    };
+    // Starts argv[0] (looked up on PATH when `searchPath` and it holds no '/') as
+    // described above; the caller owns the pid and the pidfd. Nothing, with the reason,
+    // when it could not be started.
+    static std::optional<Spawned> Spawn(const std::vector<std::string>& argv, bool searchPath, std::string* error);
+
     ChildProcess() = default;
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;

@@ -1,11 +1,7 @@
 #include "platform/process_launcher.h"
 
-#include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/eventfd.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,9 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/child_process.h"
 #include "platform/logger.h"
-
-extern char** environ;
 
 namespace lumora {
 namespace {
@@ -23,16 +18,6 @@ namespace {
 constexpr const char* kTag = "process";
 // How often children without a pidfd are looked at.
 constexpr int kFallbackPollMs = 1000;
-
-int OpenPidFd(pid_t pid) {
-#ifdef SYS_pidfd_open
-    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-#else
-    (void)pid;
-    errno = ENOSYS;
-    return -1;
-#endif
-}
 
 }  // namespace
 
@@ -78,34 +63,18 @@ std::optional<pid_t> ProcessLauncher::Launch(const std::vector<std::string>& arg
     }
     if (!reaper_.Running() && !reaper_.Start([this](const StopEvent& stop) { Reap(stop); })) return std::nullopt;
 
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attributes;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawnattr_init(&attributes);
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
-    pid_t pid = -1;
-    const int error = ::posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ);
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-    if (error != 0) {
-        LOG_WARNING(kTag, "cannot start %s: %s", argv[0].c_str(), std::strerror(error));
+    std::string error;
+    const std::optional<ChildProcess::Spawned> child = ChildProcess::Spawn(argv, true, &error);
+    if (!child) {
+        LOG_WARNING(kTag, "%s", error.c_str());
         return std::nullopt;
     }
-    const int pidfd = OpenPidFd(pid);
-    if (pidfd < 0) LOG_DEBUG(kTag, "no pidfd for %d (errno %d); looked at now and then", pid, errno);
-    children_.push_back(Child{pid, pidfd});
+    // Children without a pidfd are looked at now and then.
+    children_.push_back(Child{child->pid, child->pidfd});
     lock.unlock();
-    LOG_INFO(kTag, "started %s (%d)", argv[0].c_str(), pid);
+    LOG_INFO(kTag, "started %s (%d)", argv[0].c_str(), child->pid);
     Wake();
-    return pid;
+    return child->pid;
 }
 
 size_t ProcessLauncher::Running() const {

@@ -1,7 +1,8 @@
 #pragma once
 // Starts other programs (the desktop's own settings, our helpers) without waiting for
-// them, and reaps each one when it ends, so that none is left a zombie. The children get
-// /dev/null for input, an empty signal mask (ours blocks the termination signals) and a
+// them, and reaps each one when it ends, so that none is left a zombie. The children
+// start as every child of ours does (ChildProcess::Spawn): /dev/null for input, default
+// signal handling, an empty signal mask (ours blocks the termination signals) and a
 // process group of their own, so a Ctrl-C meant for us does not end them.
 //
 // Threads: Launch and Running from any thread. A thread ("reaper") waits on the
