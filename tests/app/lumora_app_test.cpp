@@ -42,8 +42,9 @@ using testing::LogCatcher;
 // discovery passes run by the test.
 class AppTest : public AppFixture {
 protected:
-    LumoraApp& Start() {
+    LumoraApp& Start(std::shared_ptr<Clock> clock = nullptr) {
         LumoraApp::Options options;
+        options.clock = std::move(clock);
         options.demoDevices = std::vector<std::string>{};
         options.demoPacing = false;
         options.startDiscovery = false;
@@ -169,7 +170,10 @@ TEST_F(AppTest, SkinElementsOfTheTableAreCreatedWhateverTheirCase) {
 }
 
 TEST_F(AppTest, AutomationFindsControlsAndActsAsAUser) {
-    Start();
+    // On our clock the start-up fit (100 ms after the window opens, it restores a minimised
+    // window) runs before the clicks; on the real one a slow machine ran it after the minimise.
+    Start(std::make_shared<ManualClock>());
+    app_->Loop().RunFor(std::chrono::milliseconds(200));
     FirstScan();
     struct Case {
         std::vector<std::string> args;
