@@ -149,9 +149,12 @@ TEST(WorkerThreadTest, StopRepeatsItsInterruptUntilTheBodyLeaves) {
         cv.notify_all();
     }));
     EXPECT_FALSE(worker.Running());
-    EXPECT_EQ(interrupts, 3);
+    // At least the three the body needed; one more when the released body was not scheduled
+    // within an interrupt period (a loaded machine).
+    const int needed = interrupts;
+    EXPECT_GE(needed, 3);
     EXPECT_TRUE(worker.Stop([&] { ++interrupts; }));  // nothing running: no interrupt
-    EXPECT_EQ(interrupts, 3);
+    EXPECT_EQ(interrupts, needed);
 }
 
 TEST(WorkerThreadTest, RestartsWithTheEventReset) {
