@@ -184,6 +184,28 @@ protected:
         }
     }
 
+    // The lighting panel's rows that only some modes show (the keyboard's music mode
+    // adds its style list and the button for its colour styles): the first mode that
+    // shows each is chosen as the user chooses it, drawn, and the mode chosen before
+    // is put back.
+    void ShootModeRows(CContainerUI& page, const std::string& name) {
+        auto* modes = dynamic_cast<CComboUI*>(page.FindSubControl("light_combo_modeSelect"));
+        if (!modes || !modes->IsVisible()) return;
+        const int was = modes->GetCurSel();
+        for (const char* row_name : {"light_combo_AudiomodeSelectLayout"}) {
+            CControlUI* row = page.FindSubControl(row_name);
+            if (!row || row->IsVisible()) continue;
+            for (int mode = 0; mode < modes->GetCount() && !row->IsVisible(); ++mode) {
+                if (!modes->GetItemAt(mode)->GetVisibleFlag()) continue;
+                ASSERT_NO_FATAL_FAILURE(Act(*modes, "itemselect", std::to_string(mode)));
+            }
+            if (!row->IsVisible()) continue;  // no mode of this device shows it
+            shown_rows_.insert(row_name);
+            Shoot(name + "_" + row_name);
+        }
+        if (was >= 0 && modes->GetCurSel() != was) ASSERT_NO_FATAL_FAILURE(Act(*modes, "itemselect", std::to_string(was)));
+    }
+
     // Shows tabs: the first function tab whose page holds it, then, where the layout is
     // still hidden, a key of the picture (the key panel opens on a key).
     void Reveal(CControlUI& page, CTabLayoutUI& tabs, const std::vector<CControlUI*>& function_tabs) {
@@ -222,6 +244,7 @@ protected:
     std::filesystem::path folder_;
     int pictures_ = 0;
     std::set<std::string> reported_;  // each fault once, not once per picture
+    std::set<std::string> shown_rows_;  // the mode rows ShootModeRows drew
 };
 
 TEST_P(ScreenshotSuite, EveryPageWithEachOfItsPanelsFitsItsWindow) {
@@ -258,6 +281,7 @@ TEST_P(ScreenshotSuite, EveryPageWithEachOfItsPanelsFitsItsWindow) {
         for (CControlUI* tab : function_tabs) {
             Act(*tab, "selectchanged", "");
             Shoot(std::string(kind) + "_" + tab->GetName());
+            ASSERT_NO_FATAL_FAILURE(ShootModeRows(*page, std::string(kind) + "_" + tab->GetName()));
         }
 
         // Every item of every tab layout inside the function pages, reached through the
@@ -287,6 +311,7 @@ TEST_P(ScreenshotSuite, EveryPageWithEachOfItsPanelsFitsItsWindow) {
         }
     }
     EXPECT_GT(pictures_, 4 * 4) << "every page shows a few panels";
+    EXPECT_EQ(shown_rows_.count("light_combo_AudiomodeSelectLayout"), 1u) << "the keyboard's music mode drawn";
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, ScreenshotSuite, ::testing::ValuesIn(kSettings),
