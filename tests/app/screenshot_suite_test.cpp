@@ -19,9 +19,11 @@
 #include "tests/app/layout_check.h"
 #include "tests/app/qt_app_fixture.h"
 #include "profiles/device_profile_ui.h"
+#include "profiles/key_tables.h"
 #include "ui/combo_ui.h"
 #include "ui/device_key_button_ui.h"
 #include "ui/option_ui.h"
+#include "ui/resource_manager.h"
 #include "ui/qt/qt_key_button_widget.h"
 #include "ui/qt/qt_window.h"
 #include "ui/tab_layout_ui.h"
@@ -338,17 +340,35 @@ protected:
             if (!label.text.contains(QLatin1Char('\n'))) {
                 EXPECT_TRUE(label.text == text || label.text == legend) << where << " drawn as " << label.text.toStdString();
             }
-            // Measured on its own: the legend's ink inside the cap's legend area, the area inside the cap.
-            EXPECT_FALSE(LayoutCheck::TextClipped({label.text, label.font, label.area, label.flags}))
-                << where << " in " << label.area.width() << "x" << label.area.height() << " at "
-                << label.font.pixelSize() << " px";
-            EXPECT_TRUE(widget->rect().contains(label.area)) << where;
-            EXPECT_GE(label.font.pixelSize(),
-                      static_cast<int>(QtKeyButtonWidget::kMinLabelPixels * Main().GetPaintManager().GetDPI() / 96))
-                << where;
+            CheckDrawn(*widget, label, where);
             ++measured;
         }
         return measured;
+    }
+
+    // Measured on its own: the legend's ink inside the cap's legend area, the area
+    // inside the cap, the letters no smaller than the smallest that reads.
+    void CheckDrawn(const QtKeyButtonWidget& widget, const QtKeyButtonWidget::Label& label, const std::string& where) {
+        EXPECT_FALSE(LayoutCheck::TextClipped({label.text, label.font, label.area, label.flags}))
+            << where << " in " << label.area.width() << "x" << label.area.height() << " at "
+            << label.font.pixelSize() << " px";
+        EXPECT_TRUE(widget.rect().contains(label.area)) << where;
+        EXPECT_GE(label.font.pixelSize(),
+                  static_cast<int>(QtKeyButtonWidget::kMinLabelPixels * Main().GetPaintManager().GetDPI() / 96))
+            << where;
+    }
+
+    // The page's narrowest cap (of two as narrow, the lower): where a name has least room.
+    QtKeyButtonWidget* NarrowestCap(CControlUI& page) {
+        QtKeyButtonWidget* narrowest = nullptr;
+        for (CControlUI* key : Keys(page)) {
+            auto* widget = dynamic_cast<QtKeyButtonWidget*>(renderer_->WidgetFor(*key));
+            if (!widget) continue;
+            if (!narrowest || widget->width() < narrowest->width() ||
+                (widget->width() == narrowest->width() && widget->height() < narrowest->height()))
+                narrowest = widget;
+        }
+        return narrowest;
     }
 };
 
@@ -378,6 +398,51 @@ TEST_P(KeyCapTest, EveryLegendFitsItsCap) {
     }
     EXPECT_GT(measured, 100) << "the keyboard's and the mouse's caps";
     EXPECT_GT(named, 100) << "the keyboard's and the mouse's caps";
+}
+
+// Names longer than a 1u key cap holds at the smallest readable size: two lines of
+// 9 px letters in 24 x 28 px, a word too long for a line broken inside it. The key
+// panel's list shows them whole.
+const std::set<std::string_view> kLongerThanOneCap = {
+    "keyboard_key_Browser Favorites", "keyboard_key_Browser ForWard", "keyboard_key_Browser Refresh",
+    "keyboard_key_Browser Search",    "keyboard_key_K107",            "keyboard_key_K133",
+    "keyboard_key_K150",              "keyboard_key_K42",             "keyboard_key_K45",
+    "keyboard_key_Launch Media Select", "keyboard_key_Media Next Track", "keyboard_key_Media Play Pause",
+    "keyboard_key_Media Prev Track",  "mouse_key_forward",            "show_window",
+    "wed_forward",
+};
+
+// Every function the key panel can give a key, by its name in the language, on the
+// keyboard's narrowest cap (a 1u key): a key set to "Wheel up" reads "Wheel up", not
+// "Wh…", and "滚轮向上" goes on two lines rather than "滚…".
+TEST_P(KeyCapTest, EveryFunctionNameFitsTheNarrowestCap) {
+    UseScreen(GetParam().screen);
+    StartDemo();
+    AnswerMessages();
+    UseLanguage(GetParam().language);
+    ShowPage("keyboard");
+    COrvaneUSBDevice* page = Main().FindPage("keyboard");
+    ASSERT_NE(page, nullptr);
+    renderer_->Flush();
+    QtKeyButtonWidget* cap = NarrowestCap(*page);
+    ASSERT_NE(cap, nullptr);
+    int fitted = 0;
+    for (std::string_view id : kKeyFunctionNames) {
+        if (kLongerThanOneCap.count(id)) continue;
+        const std::string name = CResourceManager::GetInstance().Text(id);
+        const QtKeyButtonWidget::Label label = cap->FitText(QString::fromStdString(name));
+        const std::string where = std::to_string(cap->width()) + "x" + std::to_string(cap->height()) + " cap, " +
+                                  std::string(id) + " \"" + name + "\"";
+        EXPECT_FALSE(label.elided) << where << " is shortened to \"" << label.text.toStdString() << "\" in "
+                                   << label.area.width() << "x" << label.area.height();
+        // Drawn whole: on one line as it is, or on lines that hold all of it.
+        QString letters = label.text;
+        letters.remove(QLatin1Char('\n')).remove(QLatin1Char(' '));
+        EXPECT_EQ(letters, QString::fromStdString(name).remove(QLatin1Char(' '))) << where;
+        CheckDrawn(*cap, label, where);
+        ++fitted;
+    }
+    EXPECT_GT(fitted, 150);
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, KeyCapTest,

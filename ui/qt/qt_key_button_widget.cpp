@@ -5,6 +5,9 @@
 #include <QMouseEvent>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QStringList>
+#include <QTextLayout>
+#include <QTextOption>
 
 #include <algorithm>
 #include <initializer_list>
@@ -145,12 +148,56 @@ QtKeyButtonWidget::Label QtKeyButtonWidget::FitLabel(const QString& text, const 
         return false;
     };
 
+    // Broken where the language allows (blanks, and between the characters of Chinese
+    // text, which has no blanks: "滚轮向上"), into at most max_lines lines.
+    auto wrapped = [&](int from, int to, int max_lines, std::initializer_list<int> stretches,
+                       QTextOption::WrapMode mode = QTextOption::WordWrap) {
+        const int flags = (align & ~Qt::AlignVertical_Mask) | Qt::AlignVCenter;
+        QFont f = font;
+        for (int px = from; px >= to; --px) {
+            for (int stretch : stretches) {
+                f.setPixelSize(px);
+                f.setStretch(stretch);
+                QTextLayout layout(text, f);
+                QTextOption option;
+                option.setWrapMode(mode);
+                layout.setTextOption(option);
+                QStringList lines;
+                bool fits = true;
+                layout.beginLayout();
+                for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                    line.setLineWidth(area.width());
+                    // A word wider than the cap overflows its line: not this size.
+                    if (line.naturalTextWidth() > area.width()) fits = false;
+                    lines << text.mid(line.textStart(), line.textLength()).trimmed();
+                }
+                layout.endLayout();
+                lines.removeAll(QString());
+                if (!fits || lines.size() < 2 || lines.size() > max_lines) continue;
+                const QString joined = lines.join(QLatin1Char('\n'));
+                const QRect need = QFontMetrics(f).boundingRect(area, flags, joined);
+                if (need.width() <= area.width() && need.height() <= area.height()) {
+                    label.text = joined;
+                    label.font = f;
+                    label.flags = flags;
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+
     // Narrower before smaller, and two readable lines before one tiny line.
     if (one_line(start, comfortable, {100, 87})) return label;
     if (two_lines(start, comfortable)) return label;
+    if (first.isEmpty() && wrapped(start, comfortable, 2, {100, 87})) return label;
     label.squeezed = true;
     if (one_line(start, floor, {100, 87}) || one_line(start, floor, {75})) return label;
     if (two_lines(comfortable - 1, floor)) return label;
+    // Small and condensed, on up to three lines, before any of it is cut; then a word
+    // too long for the cap's width broken inside ("Calcu" "lator") rather than cut.
+    if (wrapped(start, floor, 3, {100, 87, 75})) return label;
+    if (wrapped(start, floor, 4, {100, 87, 75}, QTextOption::WrapAtWordBoundaryOrAnywhere)) return label;
 
     // Too long for the cap at any size: shortened, never cut off.
     QFont f = font;
@@ -162,18 +209,25 @@ QtKeyButtonWidget::Label QtKeyButtonWidget::FitLabel(const QString& text, const 
     return label;
 }
 
-QtKeyButtonWidget::Label QtKeyButtonWidget::FittedLabel() const {
+QtKeyButtonWidget::Label QtKeyButtonWidget::FitText(const QString& text) const {
     const Look& look = GetLook();
     const double s = Scale();
-    // Inside the cap's edge and its accent ring.
+    // Inside the cap's edge and, at the sides, its accent ring. Above and below, the
+    // lines' boxes may reach over the ring (the legend is drawn over it, and the box's
+    // top and bottom hold no ink): a Chinese name on two lines needs that room on a 1u cap.
     const int side = static_cast<int>(std::lround(3 * s));
-    const int top = static_cast<int>(std::lround(2 * s));
+    const int top = static_cast<int>(std::lround(1 * s));
     const QRect area = rect().marginsRemoved(look.text_padding).adjusted(side, top, -side, -top);
-    Label label = FitLabel(look.text, look.font, area, s, look.align);
+    return FitLabel(text, look.font, area, s, look.align);
+}
+
+QtKeyButtonWidget::Label QtKeyButtonWidget::FittedLabel() const {
+    const Look& look = GetLook();
+    Label label = FitText(look.text);
     if (!label.squeezed) return label;
     // A key doing its own job shows its cap's legend ("PgDn") rather than its name squeezed.
     if (legend_text_.isEmpty() || legend_text_ == look.text) return label;
-    Label shorter = FitLabel(legend_text_, look.font, area, s, look.align);
+    Label shorter = FitText(legend_text_);
     return !shorter.elided && (!shorter.squeezed || label.elided) ? shorter : label;
 }
 

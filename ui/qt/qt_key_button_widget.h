@@ -11,9 +11,10 @@
 //
 // The legend fits its cap at every scale: the skin's font, slightly condensed and
 // a little smaller where the cap is narrow; a legend that would have to shrink
-// further goes on two lines broken at a blank or '+' ("Back button"), one that
-// cannot be broken is made smaller down to kMinLabelPixels and condensed more, and
-// only as a last resort (a user's long macro name) it is shortened with an
+// further goes on two lines broken at a blank or '+' ("Back button") or, in Chinese,
+// between characters; one that cannot be broken is made smaller down to
+// kMinLabelPixels and condensed more, then wrapped on small lines (a word too long
+// for the cap's width broken inside it), and only as a last resort (a user's long macro name) it is shortened with an
 // ellipsis; it is never cut off by the cap's edge, and is drawn over the accent ring.
 // A key that does its own job draws its cap's legend ("PgDn") in place of its
 // function's name ("Page Down") where the name would have to be squeezed.
@@ -60,6 +61,8 @@ public:
     QColor ShownColour() const { return shown_; }
     // The legend as it is drawn at the widget's present size.
     Label FittedLabel() const;
+    // Any text as it would be drawn on this cap at its present size.
+    Label FitText(const QString& text) const;
     std::optional<TextBox> DrawnText() const override;
     // The legend fitted into area (see above); scale maps skin pixels to ours.
     static Label FitLabel(const QString& text, const QFont& font, const QRect& area, double scale, int align);
