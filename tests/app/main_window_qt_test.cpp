@@ -815,7 +815,7 @@ TEST_F(MainWindowQtTest, TheAudioStyleWindowIsUsedWithTheMouse) {
         ASSERT_NE(ok, nullptr);
         QTest::mouseClick(ok, Qt::LeftButton);
     });
-    // The button beside the audio style list of the keyboard's lighting panel, in the music mode.
+    // The button under the audio style list of the keyboard's lighting panel, in the music mode.
     COrvaneUSBDevice* keyboard = Main().FindPage("keyboard");
     ASSERT_NE(keyboard, nullptr);
     CControlUI* modes = keyboard->FindSubControl("light_combo_modeSelect");
