@@ -205,7 +205,9 @@ protected:
             shown_rows_.insert(row_name);
             Shoot(name + "_" + row_name);
         }
-        if (was >= 0 && modes->GetCurSel() != was) ASSERT_NO_FATAL_FAILURE(Act(*modes, "itemselect", std::to_string(was)));
+        if (was >= 0 && modes->GetCurSel() != was) {
+            ASSERT_NO_FATAL_FAILURE(Act(*modes, "itemselect", std::to_string(was)));
+        }
     }
 
     // Shows tabs: the first function tab whose page holds it, then, where the layout is
