@@ -560,6 +560,9 @@ void CMainWnd::SelectLanguage(int index) {
     if (!resources.LoadLanguage(entry.file))
         LOG_WARNING(kTag, "language %d not loaded: %s", index, resources.LastError().ToString().c_str());
     resources.ReloadText();
+    for (DeviceHub::Family family : {DeviceHub::Family::Mouse, DeviceHub::Family::MousePad, DeviceHub::Family::Keyboard,
+                                     DeviceHub::Family::Headset})
+        for (COrvaneUSBDevice* page : devices_.FamilyPages(family)) page->OnLanguageChanged();
     batteries_.Refresh();
     // A list that could not be read names no language: the stored choice is kept.
     if (index >= 0 && static_cast<size_t>(index) < config.Entries().size()) StoreLanguageId(entry.id);

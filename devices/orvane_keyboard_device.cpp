@@ -463,6 +463,11 @@ void COrvaneKeyboardDevice::SelectFunctionPage(int page) {
     }
 }
 
+void COrvaneKeyboardDevice::OnLanguageChanged() {
+    COrvaneUSBDevice::OnLanguageChanged();
+    ShowRepeatDelay(High(system_[0]));  // its label is composed: "Repeat delay: " + the time
+}
+
 void COrvaneKeyboardDevice::ShowRepeatDelay(int option) {
     const int shown = option >= 0 && option < kRepeatDelayOptions ? option : 0;
     if (auto* box = dynamic_cast<COptionUI*>(FindSubControl("repeat_delay_check_" + std::to_string(shown))))

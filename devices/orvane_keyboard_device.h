@@ -76,6 +76,7 @@ public:
     // `profile`; 1, or the first failing command result.
     int WriteDeviceSettings(int record, int profile, int x, int width, int height) override;
     void SelectFunctionPage(int page) override;
+    void OnLanguageChanged() override;
     // The profile's light settings, per-light records, effect list and, in the custom
     // colour mode, the selected colour group.
     int ApplyProfileLighting() override;

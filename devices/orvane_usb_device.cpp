@@ -596,6 +596,8 @@ void COrvaneUSBDevice::RefreshKeyLabels() {
     }
 }
 
+void COrvaneUSBDevice::OnLanguageChanged() { RefreshKeyLabels(); }
+
 void COrvaneUSBDevice::RefreshKeyPanel() {
     if (!key_set_panel_) return;
     key_set_panel_->FillMacros(MacroNames());

@@ -274,6 +274,9 @@ public:
     // Every key button shows the label of its key's function in the current language; a
     // function without a label leaves the button as it is.
     void RefreshKeyLabels();
+    // The window's language changed: the texts the page composes itself (not the skin's
+    // own, which the resource manager reloads) are shown in the new language.
+    virtual void OnLanguageChanged();
     // The key panel takes the device's macro names again and shows the key it has open
     // as the key list now holds it.
     void RefreshKeyPanel();

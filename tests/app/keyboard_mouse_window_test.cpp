@@ -11,6 +11,7 @@
 #include "devices/orvane_keyboard_device.h"
 #include "devices/orvane_mouse_device.h"
 #include "profiles/json_file.h"
+#include "ui/device_key_button_ui.h"
 #include "ui/option_ui.h"
 
 namespace lumora::testing {
@@ -146,6 +147,27 @@ TEST_F(KeyboardMouseWindowTest, TheBatteryOfAWirelessMouseReachesItsPowerPanel) 
     ASSERT_EQ(Rig().Execute({"set", "mouse", "status", "0", "0f02"}).status, SimRig::kOk);
     Advance(5000ms);
     EXPECT_EQ(mouse->PowerPanel()->GetStatus()[0], 15);
+}
+
+// The texts a page composes itself follow a change of language, as the skin's own do.
+TEST_F(KeyboardMouseWindowTest, KeyNamesAndComposedLabelsFollowTheLanguage) {
+    StartWith({"keyboard", "mouse"});
+    Main().SendMessage(CMainWnd::WM_LANGUAGE_CHANGED, 1);  // English
+    auto button_showing = [](COrvaneUSBDevice* page, const std::string& text) -> CDeviceKeyButtonUI* {
+        for (int i = 0; i < page->KeyCount(); ++i)
+            if (CDeviceKeyButtonUI* button = page->KeyButton(i); button && button->GetText() == text) return button;
+        return nullptr;
+    };
+    CDeviceKeyButtonUI* backspace = button_showing(Keyboard(), "Backspace");
+    CDeviceKeyButtonUI* left = button_showing(Mouse(), "Left button");
+    ASSERT_NE(backspace, nullptr);
+    ASSERT_NE(left, nullptr);
+    EXPECT_EQ(Ctl({"get", "keyboard:repeat_delay_time_label1", "text"}).text.rfind("Repeat delay: ", 0), 0u);
+
+    Main().SendMessage(CMainWnd::WM_LANGUAGE_CHANGED, 0);  // Chinese
+    EXPECT_EQ(backspace->GetText(), "退格");
+    EXPECT_EQ(left->GetText(), "左键");
+    EXPECT_EQ(Ctl({"get", "keyboard:repeat_delay_time_label1", "text"}).text.rfind("重复延迟：", 0), 0u);
 }
 
 }  // namespace
