@@ -128,22 +128,25 @@ QtKeyButtonWidget::Label QtKeyButtonWidget::FitLabel(const QString& text, const 
             }
         }
     }
+    const int centred = (align & ~Qt::AlignVertical_Mask) | Qt::AlignVCenter;
+    // Takes `lines` in font f when, measured as they are drawn (laid out by Qt, bearings
+    // included), they fit the area.
+    auto take_lines = [&](const QFont& f, const QString& lines) {
+        const QRect need = QFontMetrics(f).boundingRect(area, centred, lines);
+        if (need.width() > area.width() || need.height() > area.height()) return false;
+        label.text = lines;
+        label.font = f;
+        label.flags = centred;
+        return true;
+    };
     auto two_lines = [&](int from, int to) {
         if (first.isEmpty()) return false;
         QFont f = font;
         f.setStretch(100);
         const QString joined = first + QLatin1Char('\n') + second;
-        const int flags = (align & ~Qt::AlignVertical_Mask) | Qt::AlignVCenter;
         for (int px = from; px >= to; --px) {
             f.setPixelSize(px);
-            // Measured as it is drawn: two lines laid out by Qt, bearings included.
-            const QRect need = QFontMetrics(f).boundingRect(area, flags, joined);
-            if (need.width() <= area.width() && need.height() <= area.height()) {
-                label.text = joined;
-                label.font = f;
-                label.flags = flags;
-                return true;
-            }
+            if (take_lines(f, joined)) return true;
         }
         return false;
     };
@@ -152,7 +155,6 @@ QtKeyButtonWidget::Label QtKeyButtonWidget::FitLabel(const QString& text, const 
     // text, which has no blanks: "滚轮向上"), into at most max_lines lines.
     auto wrapped = [&](int from, int to, int max_lines, std::initializer_list<int> stretches,
                        QTextOption::WrapMode mode = QTextOption::WordWrap) {
-        const int flags = (align & ~Qt::AlignVertical_Mask) | Qt::AlignVCenter;
         QFont f = font;
         for (int px = from; px >= to; --px) {
             for (int stretch : stretches) {
@@ -174,14 +176,7 @@ QtKeyButtonWidget::Label QtKeyButtonWidget::FitLabel(const QString& text, const 
                 layout.endLayout();
                 lines.removeAll(QString());
                 if (!fits || lines.size() < 2 || lines.size() > max_lines) continue;
-                const QString joined = lines.join(QLatin1Char('\n'));
-                const QRect need = QFontMetrics(f).boundingRect(area, flags, joined);
-                if (need.width() <= area.width() && need.height() <= area.height()) {
-                    label.text = joined;
-                    label.font = f;
-                    label.flags = flags;
-                    return true;
-                }
+                if (take_lines(f, lines.join(QLatin1Char('\n')))) return true;
             }
         }
         return false;
@@ -364,9 +359,14 @@ void QtKeyButtonWidget::PrepareShapes(const QPainter& painter) {
         lit_rows_[static_cast<std::size_t>(y) + 1] = lit_runs_.size();
     }
 
-    key_unlit_ = QPixmap(pixels);
-    key_unlit_.setDevicePixelRatio(ratio);
-    key_unlit_.fill(Qt::transparent);
+    // Each picture starts as a clear one of the key's size in device pixels.
+    auto blank = [&] {
+        QPixmap picture(pixels);
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(Qt::transparent);
+        return picture;
+    };
+    key_unlit_ = blank();
     {
         QPainter p(&key_unlit_);
         p.setRenderHint(QPainter::Antialiasing);
@@ -378,9 +378,7 @@ void QtKeyButtonWidget::PrepareShapes(const QPainter& painter) {
         p.drawRoundedRect(r.adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
     }
 
-    ring_ = QPixmap(pixels);
-    ring_.setDevicePixelRatio(ratio);
-    ring_.fill(Qt::transparent);
+    ring_ = blank();
     {
         QPainter p(&ring_);
         p.setRenderHint(QPainter::Antialiasing);
@@ -388,18 +386,14 @@ void QtKeyButtonWidget::PrepareShapes(const QPainter& painter) {
     }
 
     // The legend goes over everything, the accent ring too, so nothing hides it.
-    legend_ = QPixmap(pixels);
-    legend_.setDevicePixelRatio(ratio);
-    legend_.fill(Qt::transparent);
+    legend_ = blank();
     {
         QPainter p(&legend_);
         p.setRenderHint(QPainter::Antialiasing);
         PaintLabel(p);
     }
     // A key at rest: its see-through tint with the legend over it.
-    at_rest_ = QPixmap(pixels);
-    at_rest_.setDevicePixelRatio(ratio);
-    at_rest_.fill(Qt::transparent);
+    at_rest_ = blank();
     if (look.bk.isValid()) {
         QPainter p(&at_rest_);
         p.setRenderHint(QPainter::Antialiasing);
